@@ -1,0 +1,33 @@
+// Decimal text to unsigned integers and back.
+#pragma once
+
+#include <stdint.h>
+
+#include "text/pool.hpp"
+
+namespace qdx {
+
+// The last value converted, ten digits, zero-padded on the left. Slices
+// handed out below point into it and are good until the next conversion.
+inline constexpr uint16_t digit_image_size = 10;
+extern char digit_image[digit_image_size];
+
+struct Parsed {
+    bool ok;
+    uint32_t value;
+};
+
+// Parses the digits of a zero-terminated text. Anything but "0" to "9", or
+// a value above 4,294,967,295, fails. An empty text gives 0.
+Parsed parse_decimal(const char* text);
+
+// Fills the digit image with `value` and returns its significant digits.
+Text format_decimal(uint32_t value);
+inline Text format_decimal(uint16_t value) { return format_decimal(uint32_t{value}); }
+inline Text format_decimal(uint8_t value) { return format_decimal(uint32_t{value}); }
+
+// Right-aligns the image's last `width` digits (1 to 10) in place: leading
+// zeros become `fill`, never the last character.
+Text format_fixed(uint16_t width, char fill);
+
+}  // namespace qdx

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expected.hpp"
+#include "fake_platform.hpp"
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string& s) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = s.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(s.substr(at, end - at));
+    lines.push_back(s.substr(at));
+    return lines;
+}
+
+TEST(OrderForm, WorkedExampleWholeForm) {
+    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nY\r\n");
+    EXPECT_EQ(run.prn, expected::form(expected::worked_example_summary));
+    EXPECT_EQ(run.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(run.out.size(), 748u);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(OrderForm, FieldsLineUpByColumn) {
+    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nY\r\n");
+    std::vector<std::string> line = split_lines(run.prn);
+    auto at = [&](int number) { return line[static_cast<size_t>(number - 1)]; };
+    EXPECT_EQ(at(1).find("QDX"), 26u);
+    EXPECT_EQ(at(15).find('_'), 11u);
+    EXPECT_EQ(at(15).find('_', 30), 34u);
+    EXPECT_EQ(at(16).find("Postal"), 11u);
+    EXPECT_EQ(at(16).find("Department"), 34u);
+    for (size_t column : {11u, 34u, 59u}) {
+        EXPECT_EQ(at(18).substr(column, 5), "(___)");
+        EXPECT_EQ(at(19).substr(column, 3), column == 59 ? "Fax" : "Tel");
+    }
+    EXPECT_EQ(at(22).find('_'), 17u);
+    EXPECT_EQ(at(22).find('_', 28), 34u);
+    EXPECT_EQ(at(23).find("5.25"), 17u);
+    EXPECT_EQ(at(23).find("3.5\""), 34u);
+    for (const std::string& l : line) EXPECT_LE(l.size(), 79u) << l;
+    for (int full : {5, 7, 9, 12, 15, 18, 25, 27, 29, 32, 34, 36}) EXPECT_EQ(at(full).size(), 79u);
+}
+
+TEST(OrderForm, OneCopyFormHasTheSixLineSummary) {
+    fake::Run run = fake::run_dialog("1\r\ny\r\ny\r\n");
+    EXPECT_EQ(run.prn, expected::form(expected::summary(1, 1, 'Y')));
+    EXPECT_EQ(split_lines(expected::summary(1, 1, 'Y')).size(), 7u);  // six and the tail
+}
+
+TEST(OrderForm, EndsWithAPageEject) {
+    fake::Run run = fake::run_dialog("999\r\n999\r\nN\r\nY\r\n");
+    ASSERT_GE(run.prn.size(), 6u);
+    EXPECT_EQ(run.prn.substr(run.prn.size() - 6), "QDX.\r\f");
+    EXPECT_EQ(run.prn, expected::form(expected::summary(999, 999, 'N')));
+    EXPECT_EQ(run.out.size(), 977u);
+}
+
+TEST(PrintQuestion, NoPrintsNothing) {
+    fake::Run run = fake::run_dialog("1\r\nn\r\nn\r\n");
+    EXPECT_EQ(run.out, expected::screen(1, 1, 'N'));
+    EXPECT_EQ(run.out.size(), 547u);
+    EXPECT_EQ(run.prn, "");
+    EXPECT_EQ(run.exit_code, 0);
+    fake::Run again = fake::run_dialog("1\r\nn\r\nN\r\nY\r\n");
+    EXPECT_EQ(again.prn, "");
+    EXPECT_EQ(again.exit_code, 0);
+}
+
+TEST(PrintQuestion, OtherAnswersAskAgain) {
+    fake::Run run = fake::run_dialog("1\r\ny\r\nyes\r\n\r\nno\r\ny now\r\n");
+    EXPECT_EQ(run.out, expected::screen(1, 1, 'Y') + expected::print_question +
+                           expected::print_question + expected::print_question);
+    EXPECT_EQ(run.prn, expected::form(expected::summary(1, 1, 'Y')));
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(PrintQuestion, EndOfInputAbortsWithoutPrinting) {
+    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nyes\r\n");
+    EXPECT_EQ(run.out, expected::screen(6, 2, 'Y') + expected::print_question);
+    EXPECT_EQ(run.err, expected::failure);
+    EXPECT_EQ(run.prn, "");
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST(OrderForm, NothingReachesThePrinterBeforeTheAnswer) {
+    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nY\r\n");
+    size_t first_printer_write = 0;
+    while (run.writes[first_printer_write].channel != 4) ++first_printer_write;
+    for (size_t i = first_printer_write; i < run.writes.size(); ++i)
+        EXPECT_EQ(run.writes[i].channel, 4);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace process {
+
+namespace {
+
+int temp_file(const std::string& content = "") {
+    char name[] = "/tmp/qdx-test-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("mkstemp");
+    unlink(name);
+    if (!content.empty() && write(fd, content.data(), content.size()) !=
+                                static_cast<ssize_t>(content.size()))
+        throw std::runtime_error("write");
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string slurp(int fd) {
+    std::string s;
+    lseek(fd, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) s.append(buffer, n);
+    close(fd);
+    return s;
+}
+
+void place(int fd, int target) {
+    if (fd != target) dup2(fd, target);
+}
+
+}  // namespace
+
+Result run(const Options& o, const std::string& program) {
+    int out = temp_file(), err = temp_file(), prn = temp_file();
+    int in = -1;
+    int pipe_ends[2] = {-1, -1};
+    if (!o.pieces.empty()) {
+        if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe");
+        in = pipe_ends[0];
+    } else {
+        in = temp_file(o.input);
+    }
+
+    std::vector<std::string> env = o.env;
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t child = fork();
+    if (child == 0) {
+        // Descriptors go to high numbers first so no dup2 below clobbers one
+        // still needed.
+        int hin = fcntl(in, F_DUPFD, 20), hout = fcntl(out, F_DUPFD, 20),
+            herr = fcntl(err, F_DUPFD, 20), hprn = fcntl(prn, F_DUPFD, 20);
+        if (o.stdin_directory) hin = open("/", O_RDONLY | O_DIRECTORY);
+        if (o.stdout_dev_full) hout = open("/dev/full", O_WRONLY);
+        if (o.printer == Printer::dev_full) hprn = open("/dev/full", O_WRONLY);
+        place(hin, 0);
+        place(hout, 1);
+        place(herr, 2);
+        place(hprn, 4);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != 4) close(fd);
+        if (o.close_stdin) close(0);
+        if (o.close_stdout) close(1);
+        if (o.printer == Printer::closed) close(4);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    if (!o.pieces.empty()) {
+        close(pipe_ends[0]);
+        signal(SIGPIPE, SIG_IGN);
+        for (const std::string& piece : o.pieces) {
+            if (write(pipe_ends[1], piece.data(), piece.size()) < 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        close(pipe_ends[1]);
+    } else {
+        close(in);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Result r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    r.prn = slurp(prn);
+    return r;
+}
+
+std::string answers(const std::vector<std::string>& lines, const std::string& end) {
+    std::string s;
+    for (const auto& l : lines) s += l + end;
+    return s;
+}
+
+}  // namespace process

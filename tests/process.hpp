@@ -1,0 +1,34 @@
+// Runs the built program as a process and collects what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace process {
+
+enum class Printer { file, closed, dev_full };
+
+struct Options {
+    std::string input;
+    // Input pieces written to a pipe one at a time, a little apart, so the
+    // program's reads see them separately; empty means `input` from a file.
+    std::vector<std::string> pieces;
+    Printer printer = Printer::file;
+    bool close_stdin = false;
+    bool close_stdout = false;
+    bool stdout_dev_full = false;
+    bool stdin_directory = false;
+    std::vector<std::string> env;  // the whole environment, "NAME=value"
+};
+
+struct Result {
+    std::string out, err, prn;
+    int exit_code = -1;  // or 128 + signal
+};
+
+Result run(const Options& options, const std::string& program);
+
+// Each answer followed by `end`.
+std::string answers(const std::vector<std::string>& lines, const std::string& end = "\r\n");
+
+}  // namespace process

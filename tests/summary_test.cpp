@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expected.hpp"
+#include "fake_platform.hpp"
+#include "order/order.hpp"
+#include "order/summary.hpp"
+
+namespace {
+
+std::string summary_of(uint16_t copies, uint16_t diskettes, char delivery) {
+    fake::feed({});
+    qdx::order = qdx::Order{copies, diskettes, delivery};
+    qdx::build_price_lines(copies);
+    qdx::write_summary(qdx::channel_output);
+    return fake::current().out;
+}
+
+std::vector<std::pair<int, int>> lines_of(uint16_t copies) {
+    qdx::build_price_lines(copies);
+    std::vector<std::pair<int, int>> rows;
+    for (const qdx::PriceLine* p = qdx::price_lines; p->copies != 0; ++p)
+        rows.emplace_back(p->copies, p->unit_price);
+    return rows;
+}
+
+TEST(PriceLines, FromTheSchedule) {
+    using Rows = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(lines_of(1), Rows{});
+    EXPECT_EQ(lines_of(5), (Rows{{4, 22}}));
+    EXPECT_EQ(lines_of(6), (Rows{{4, 22}, {1, 18}}));
+    EXPECT_EQ(lines_of(100), (Rows{{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}}));
+    EXPECT_EQ(lines_of(999), (Rows{{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {899, 8}}));
+}
+
+TEST(PriceLines, ALaterShorterOrderLeavesNothingBehind) {
+    lines_of(999);
+    EXPECT_EQ(lines_of(2), (std::vector<std::pair<int, int>>{{1, 22}}));
+    EXPECT_EQ(qdx::price_lines[6].copies, 0);
+}
+
+TEST(Summary, WorkedExampleExactly) {
+    EXPECT_EQ(summary_of(6, 2, 'Y'), expected::worked_example_summary);
+}
+
+TEST(Summary, LargestOrderExactly) {
+    const std::string s = summary_of(999, 999, 'N');
+    for (const char* line : {
+             "           899 copies @ $ 8 each ..........   $7192.00\r\n",
+             "                                  Subtotal:   $8408.00\r\n",
+             "                            First diskette:   $   8.00\r\n",
+             "                998 additional diskette(s):   $ 998.00\r\n",
+             "                                     Total:   $9414.00 (taxes included)\r\n"})
+        EXPECT_NE(s.find(line), std::string::npos) << line;
+    EXPECT_EQ(s, expected::summary(999, 999, 'N'));
+}
+
+TEST(Summary, OneCopyHasSixLines) {
+    EXPECT_EQ(summary_of(1, 1, 'Y'),
+              "             1 copy   @ $28 ...............   $  28.00\r\n"
+              "           -------------------------------------------\r\n"
+              "                                  Subtotal:   $  28.00\r\n"
+              "                            First diskette:   $FREE\r\n"
+              "           -------------------------------------------\r\n"
+              "                                     Total:   $  28.00 (taxes included)\r\n");
+}
+
+TEST(Summary, EveryScheduleBoundary) {
+    struct { uint16_t copies, diskettes; char delivery; } orders[] = {
+        {2, 1, 'Y'}, {5, 1, 'N'}, {6, 6, 'Y'}, {10, 3, 'N'}, {11, 1, 'Y'}, {20, 20, 'N'},
+        {21, 2, 'Y'}, {50, 1, 'N'}, {51, 50, 'Y'}, {100, 1, 'Y'}, {101, 1, 'N'},
+        {200, 3, 'Y'}, {201, 1, 'Y'}, {999, 1, 'Y'}};
+    for (const auto& o : orders)
+        EXPECT_EQ(summary_of(o.copies, o.diskettes, o.delivery),
+                  expected::summary(o.copies, o.diskettes, o.delivery))
+            << o.copies << " copies";
+}
+
+TEST(Summary, SpotChecksFromTheSchedule) {
+    EXPECT_NE(summary_of(5, 1, 'Y').find("  4 copies @ $22 each ..........   $  88.00"),
+              std::string::npos);
+    const std::string s101 = summary_of(101, 1, 'Y');
+    EXPECT_NE(s101.find("  1 copies @ $ 8 each ..........   $   8.00"), std::string::npos);
+    EXPECT_NE(s101.find("Subtotal:   $1224.00"), std::string::npos);
+    // Outside Canada and the U.S.A. the 8 dollars come after the subtotal.
+    const std::string n = summary_of(1, 1, 'N');
+    EXPECT_NE(n.find("Subtotal:   $  28.00"), std::string::npos);
+    EXPECT_NE(n.find("Total:   $  36.00"), std::string::npos);
+    EXPECT_NE(summary_of(3, 3, 'Y').find("  2 additional diskette(s):   $   2.00"),
+              std::string::npos);
+}
+
+TEST(Summary, ColumnsOfEveryLine) {
+    const std::string s = summary_of(999, 999, 'N');
+    size_t at = 0;
+    while (at < s.size()) {
+        size_t end = s.find("\r\n", at);
+        std::string line = s.substr(at, end - at);
+        at = end + 2;
+        if (line.find('-') != std::string::npos) {
+            EXPECT_EQ(line.find_first_not_of(' '), 11u);
+            EXPECT_EQ(line.size(), 54u);
+            continue;
+        }
+        EXPECT_EQ(line.find('$', 30), 46u) << line;
+        EXPECT_EQ(line.substr(51, 3), ".00") << line;
+    }
+}
+
+TEST(Summary, WrittenTwiceIsTheSame) {
+    fake::feed({});
+    qdx::order = qdx::Order{51, 7, 'N'};
+    qdx::build_price_lines(51);
+    qdx::write_summary(qdx::channel_output);
+    qdx::write_summary(qdx::channel_printer);
+    EXPECT_EQ(fake::current().out, fake::current().prn);
+    EXPECT_EQ(fake::current().out, expected::summary(51, 7, 'N'));
+}
+
+TEST(Summary, EveryPieceIsItsOwnWrite) {
+    // The total line: 37 spaces and "T" in one piece, then "otal:   $".
+    summary_of(1, 1, 'Y');
+    const auto& w = fake::current().writes;
+    ASSERT_GE(w.size(), 5u);
+    const size_t n = w.size();
+    EXPECT_EQ(w[n - 5].bytes, std::string(37, ' ') + "T");
+    EXPECT_EQ(w[n - 4].bytes, "otal:   $");
+    EXPECT_EQ(w[n - 3].bytes, "  28");
+    EXPECT_EQ(w[n - 2].bytes, ".00 (taxes included)");
+    EXPECT_EQ(w[n - 1].bytes, "\r\n");
+}
+
+}  // namespace
