@@ -4,19 +4,31 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make googletest libgtest-dev)
+packages=(cmake g++ make googletest libgtest-dev cups cups-client cups-bsd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
 if ((${#missing[@]})); then
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   "${as_root[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${missing[@]}"
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# A real print spooler for the printing tests; stopped again at the end if
+# this script started it.
+started_cupsd=""
+stop_cupsd() { [ -z "$started_cupsd" ] || kill "$started_cupsd" 2>/dev/null || true; }
+trap stop_cupsd EXIT
+if ! lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
+  "${as_root[@]}" /usr/sbin/cupsd -f &
+  started_cupsd=$!
+  for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -qx 'scheduler is running' && break; sleep 0.2; done
+fi
+export QDX_REQUIRE_SPOOLER=1
 
 rm -rf build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release

@@ -1,0 +1,186 @@
+// Printing without fd 4: the form goes to the print spooler through lp.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "expected.hpp"
+#include "process.hpp"
+
+namespace {
+
+const std::string program = QDX_PROGRAM;
+const std::string printed_order = process::answers({"6", "2", "y", "Y"}, "\n");
+const std::string printed_form = expected::form(expected::worked_example_summary);
+const std::string not_printed = "qdx: the order form was not printed: ";
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A directory of stand-in `lp` programs, used as the whole PATH.
+class FakeSpooler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/qdx-lp-XXXXXX";
+        dir = mkdtemp(name);
+    }
+    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+
+    // An lp that records its arguments, its open descriptors and the bytes
+    // it is given, then runs `then`.
+    void install_lp(const std::string& then) {
+        const std::string path = dir + "/lp";
+        std::ofstream(path) << "#!/bin/sh\n"
+                            << "echo \"$@\" > " << dir << "/args\n"
+                            << "/bin/ls /proc/$$/fd > " << dir << "/fds\n"
+                            << "/bin/cat > " << dir << "/received\n"
+                            << then << "\n";
+        chmod(path.c_str(), 0755);
+    }
+
+    process::Result order(process::Options o = {}) {
+        if (o.input.empty()) o.input = printed_order;
+        o.printer = process::Printer::closed;
+        o.env = {"PATH=" + dir};
+        return process::run(o, program);
+    }
+
+    std::string dir;
+};
+
+TEST_F(FakeSpooler, TheFormGoesToLpUnchanged) {
+    install_lp("exit 0");
+    process::Result r = order();
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir + "/received"), printed_form);
+    EXPECT_EQ(read_file(dir + "/args"), "-s\n");
+    // The shell's own descriptors and the one ls opens; nothing of ours
+    // but the pipe on standard input.
+    std::string fds = read_file(dir + "/fds");
+    EXPECT_EQ(fds.find("4\n"), std::string::npos) << fds;
+    EXPECT_EQ(fds.find("5\n"), std::string::npos) << fds;
+}
+
+TEST_F(FakeSpooler, NoMeansLpIsNeverStarted) {
+    install_lp("exit 0");
+    process::Options o;
+    o.input = process::answers({"6", "2", "y", "n"}, "\n");
+    process::Result r = order(o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(access((dir + "/args").c_str(), F_OK), -1);
+}
+
+TEST_F(FakeSpooler, LpMissing) {
+    process::Result r = order();
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, not_printed + "lp: command not found\n");
+    EXPECT_EQ(r.exit_code, 2);
+}
+
+TEST_F(FakeSpooler, LpFails) {
+    install_lp("exit 1");
+    process::Result r = order();
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, not_printed + "lp exited with status 1\n");
+    EXPECT_EQ(r.exit_code, 2);
+}
+
+TEST_F(FakeSpooler, LpDiesWithoutReading) {
+    const std::string path = dir + "/lp";
+    std::ofstream(path) << "#!/bin/sh\nkill -9 $$\n";
+    chmod(path.c_str(), 0755);
+    process::Result r = order();
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, not_printed + "lp was killed by signal 9\n");
+    EXPECT_EQ(r.exit_code, 2);
+}
+
+TEST_F(FakeSpooler, StandardOutputClosedTheFormStillArrives) {
+    install_lp("exit 0");
+    process::Options o;
+    o.close_stdout = true;
+    process::Result r = order(o);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir + "/received"), printed_form);
+}
+
+TEST(Fd4, UnwritablePrinterFileIsReported) {
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::dev_full;
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, not_printed + "No space left on device\n");
+    EXPECT_EQ(r.exit_code, 2);
+}
+
+// The real spooler: a raw queue whose device is a socket this test listens
+// on. Needs a running CUPS scheduler; the test command starts one.
+TEST(Spooler, RawQueueReceivesExactlyTheForm) {
+    if (std::system("lpstat -r 2>/dev/null | grep -qx 'scheduler is running'") != 0) {
+        if (std::getenv("QDX_REQUIRE_SPOOLER")) FAIL() << "no CUPS scheduler is running";
+        GTEST_SKIP() << "no CUPS scheduler is running";
+    }
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    ASSERT_EQ(listen(listener, 1), 0);
+    const int port = ntohs(address.sin_port);
+
+    const std::string queue = "qdx-test-" + std::to_string(getpid());
+    const std::string add = "lpadmin -p " + queue + " -E -v socket://127.0.0.1:" +
+                            std::to_string(port) + " -m raw";
+    ASSERT_EQ(std::system(add.c_str()), 0);
+
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::closed;
+    o.env = {"LPDEST=" + queue, "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.out.size(), 748u);
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+
+    std::string received;
+    pollfd waiting{listener, POLLIN, 0};
+    if (poll(&waiting, 1, 60000) == 1) {
+        int printer = accept(listener, nullptr, nullptr);
+        pollfd data{printer, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&data, 1, 30000) == 1) {
+            ssize_t n = read(printer, buffer, sizeof buffer);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<size_t>(n));
+        }
+        close(printer);
+    }
+    close(listener);
+    std::system(("lpadmin -x " + queue).c_str());
+    EXPECT_EQ(received, printed_form);
+}
+
+}  // namespace
