@@ -136,8 +136,11 @@ TEST(Fd4, UnwritablePrinterFileIsReported) {
 // on. Needs a running CUPS scheduler; the test command starts one.
 TEST(Spooler, RawQueueReceivesExactlyTheForm) {
     if (std::system("lpstat -r 2>/dev/null | grep -qx 'scheduler is running'") != 0) {
-        if (std::getenv("QDX_REQUIRE_SPOOLER")) FAIL() << "no CUPS scheduler is running";
+#ifdef QDX_REQUIRE_ALL
+        FAIL() << "no CUPS scheduler is running";
+#else
         GTEST_SKIP() << "no CUPS scheduler is running";
+#endif
     }
     int listener = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);

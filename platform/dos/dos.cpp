@@ -1,0 +1,75 @@
+// The DOS platform layer: a tiny-model .COM program (CS = DS = ES = SS =
+// the PSP's segment) that reaches DOS only through INT 21h. Every
+// interrupt call the program makes is in this file.
+#include <stdint.h>
+
+#include "console/platform.hpp"
+#include "order/order.hpp"
+
+// From the linker script: the end of .bss and the top of the 256-byte
+// stack that follows it.
+extern "C" char __bss_start[], __bss_end[], __stack_top[];
+
+// Entry at 100h. The stack moves to its place above the program before
+// anything else, .bss is cleared, and the dialog runs; it never returns.
+asm(R"(
+    .section .text.start, "ax"
+    .globl _start
+_start:
+    movl    $__stack_top, %esp
+    cld
+    movw    $__bss_start, %di
+    movw    $__bss_end, %cx
+    subw    %di, %cx
+    xorb    %al, %al
+    rep stosb
+    calll   _ZN3qdx16run_order_dialogEv
+)");
+
+namespace qdx::platform {
+
+// AH = 3Fh: read CX bytes from handle BX into DS:DX. Carry set means an
+// error code in AX; otherwise AX is the count, 0 at the end of input.
+int16_t read(Channel channel, char* buffer, uint16_t count) {
+    uint16_t result;
+    bool failed;
+    asm volatile("int $0x21"
+                 : "=a"(result), "=@ccc"(failed)
+                 : "a"(uint16_t{0x3F00}), "b"(channel), "c"(count),
+                   "d"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer)))
+                 : "memory");
+    if (failed) return -1;
+    return static_cast<int16_t>(result);
+}
+
+// AH = 40h: write CX bytes from DS:DX to handle BX. The result in AX and
+// the carry flag are not examined.
+void write(Channel channel, const char* data, uint16_t count) {
+    uint16_t ignored;
+    asm volatile("int $0x21"
+                 : "=a"(ignored)
+                 : "a"(uint16_t{0x4000}), "b"(channel), "c"(count),
+                   "d"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data)))
+                 : "memory", "cc");
+}
+
+// AH = 4Ch: end the program with the return code in AL.
+void terminate(uint8_t exit_code) {
+    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | exit_code)) : "memory");
+    __builtin_unreachable();
+}
+
+// AH = 4Ah: resize the block at ES (the PSP) to BX paragraphs, ending at
+// the top of the stack. AX and, on failure, BX are changed; the result is
+// not examined.
+void shrink_memory() {
+    uint16_t paragraphs =
+        static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__stack_top) + 15) >> 4);
+    uint16_t ignored;
+    asm volatile("int $0x21"
+                 : "=a"(ignored), "+b"(paragraphs)
+                 : "a"(uint16_t{0x4A00})
+                 : "memory", "cc");
+}
+
+}  // namespace qdx::platform

@@ -1,0 +1,59 @@
+// Dialog inputs that the end-to-end tests run on the program, shared so the
+// DOS program can be checked against the same ones.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dialogs {
+
+struct Dialog {
+    const char* name;
+    std::string input;
+};
+
+inline std::vector<Dialog> all() {
+    using namespace std::string_literals;
+    return {
+        {"worked example", "6\r\n2\r\ny\r\nY\r\n"},
+        {"worked example LF", "6\n2\ny\nY\n"},
+        {"one copy printed", "1\r\nn\r\ny\r\n"},
+        {"one copy not printed", "1\nn\nn\n"},
+        {"largest order", "999\r\n999\r\nN\r\nY\r\n"},
+        {"largest order LF", "999\n999\nN\nY\n"},
+        {"rejected answers", "0\nabc\n3\n4\n3 3\n2\nmaybe\nn\nx\nN\n"},
+        {"rejected print answers", "1\r\ny\r\nyes\r\n\r\nno\r\ny now\r\n"},
+        {"every copies rejection",
+         "0\n1000\n5 6\n5x\n-5\n\n   \n65536\n65537\n99999999999\n4294967296\n5\t6\n+5\n007\n"
+         "0\n8\n65542\n7\nyes\nx\nYN\n\n   \nN whatever\nY\n"},
+        {"empty", ""},
+        {"copies unfinished", "6"},
+        {"at diskettes", "6\n"},
+        {"diskettes unfinished", "6\r\n2"},
+        {"at delivery", "6\n2\n"},
+        {"delivery unfinished", "6\n2\ny"},
+        {"at print", "6\n2\ny\n"},
+        {"print unfinished", "6\n2\ny\nmaybe\nY"},
+        {"lone LF inside a line", "5\n3\r\n"},
+        {"lone CR is data", "5\r6\n"},
+        {"NUL and tab", "5\0"s "6\n5\t1\n1\ny\nn\n"},
+        {"overlong answer", std::string(124, ' ') + "1" + std::string(300, '9') + "\ny\nn\n"},
+        {"many schedule rows", "101\n50\nn\nY\n"},
+        {"two hundred and one", "201\n\n201\n3\ny\ny\n"},
+    };
+}
+
+// The same input with every LF that has no CR before it made CR LF: what
+// the POSIX layer hands the line reader.
+inline std::string with_crlf(const std::string& input) {
+    std::string s;
+    char before = 0;
+    for (char c : input) {
+        if (c == '\n' && before != '\r') s += '\r';
+        s += c;
+        before = c;
+    }
+    return s;
+}
+
+}  // namespace dialogs

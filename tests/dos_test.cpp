@@ -1,0 +1,90 @@
+// qdx.com on an emulated 386 in real mode, against the expected bytes and
+// against the Linux program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogs.hpp"
+#include "dos_machine.hpp"
+#include "expected.hpp"
+#include "process.hpp"
+
+namespace {
+
+const std::string image = dos::load_image(QDX_COM);
+
+void expect_sound(const dos::Run& r, const std::string& what) {
+    EXPECT_EQ(r.fault, "") << what;
+    // The memory block is cut to end at the top of the stack.
+    EXPECT_TRUE(r.resized) << what;
+    EXPECT_EQ(r.resize_segment, 0x1000) << what;
+    EXPECT_EQ(r.resize_paragraphs, (r.stack_top + 15) / 16) << what;
+    EXPECT_LE(r.stack_top - r.lowest_sp, 256u) << what;
+}
+
+TEST(DosProgram, IsSmall) {
+    ASSERT_FALSE(image.empty());
+    EXPECT_LE(image.size(), 8192u);
+}
+
+TEST(DosProgram, WholeRuns) {
+    struct { const char* input; unsigned copies, diskettes; char delivery; bool printed; } runs[] = {
+        {"6\r\n2\r\ny\r\nY\r\n", 6, 2, 'Y', true},
+        {"1\r\nn\r\ny\r\n", 1, 1, 'N', true},
+        {"999\r\n999\r\nN\r\nY\r\n", 999, 999, 'N', true},
+        {"1\r\nn\r\nn\r\n", 1, 1, 'N', false},
+    };
+    for (const auto& w : runs) {
+        for (unsigned read_size : {0u, 1u, 7u}) {
+            dos::Run r = dos::run(image, w.input, read_size);
+            expect_sound(r, w.input);
+            EXPECT_EQ(r.out, expected::screen(w.copies, w.diskettes, w.delivery));
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.prn, w.printed ? expected::form(expected::summary(w.copies, w.diskettes,
+                                                                           w.delivery))
+                                       : "");
+            EXPECT_EQ(r.exit_code, 0);
+        }
+    }
+}
+
+TEST(DosProgram, EndOfInput) {
+    dos::Run r = dos::run(image, "6\r\n2");
+    expect_sound(r, "6 2");
+    EXPECT_EQ(r.out, expected::start + expected::copies_question + expected::diskettes_question(6));
+    EXPECT_EQ(r.err, expected::failure);
+    EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(DosProgram, NoTranslationOfLoneLineFeeds) {
+    // A lone LF is part of the line on DOS: "5" LF "3" is not a number.
+    dos::Run r = dos::run(image, "5\n3\r\n");
+    EXPECT_EQ(r.out, expected::start + expected::copies_question + expected::copies_question);
+}
+
+TEST(DosProgram, AsksForWholeBuffersAndReadsNothingElse) {
+    dos::Run r = dos::run(image, "6\r\n2\r\ny\r\nY\r\n", 1);
+    EXPECT_EQ(r.fault, "");
+    // Every byte comes alone, and nothing is read after the last answer.
+    EXPECT_EQ(r.read_requests, std::vector<uint16_t>(12, 128));
+}
+
+// Every end-to-end dialog: the Linux program on the input and qdx.com on
+// the input as the POSIX layer hands it on give the same bytes.
+TEST(DosProgram, SameAsTheLinuxProgram) {
+    for (const dialogs::Dialog& d : dialogs::all()) {
+        process::Options o;
+        o.input = d.input;
+        process::Result linux_run = process::run(o, QDX_PROGRAM);
+        for (unsigned read_size : {0u, 1u, 7u}) {
+            dos::Run r = dos::run(image, dialogs::with_crlf(d.input), read_size);
+            expect_sound(r, d.name);
+            EXPECT_EQ(r.out, linux_run.out) << d.name;
+            EXPECT_EQ(r.err, linux_run.err) << d.name;
+            EXPECT_EQ(r.prn, linux_run.prn) << d.name;
+            EXPECT_EQ(r.exit_code, linux_run.exit_code) << d.name;
+        }
+    }
+}
+
+}  // namespace

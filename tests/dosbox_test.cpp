@@ -1,0 +1,90 @@
+// qdx.com under DOSBox, with its input and output redirected to files.
+// DOSBox drops what goes to PRN, so the printed form is checked in the
+// emulator tests instead.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "expected.hpp"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+struct Case {
+    std::string input;
+    std::string out;
+    int exit_code;
+};
+
+TEST(DosBox, RunsWithRedirectedFiles) {
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) {
+#ifdef QDX_REQUIRE_ALL
+        FAIL() << "dosbox is not installed";
+#else
+        GTEST_SKIP() << "dosbox is not installed";
+#endif
+    }
+    const Case cases[] = {
+        {"6\r\n2\r\ny\r\nY\r\n", expected::screen(6, 2, 'Y'), 0},
+        {"1\r\nn\r\ny\r\n", expected::screen(1, 1, 'N'), 0},
+        {"999\r\n999\r\nN\r\nY\r\n", expected::screen(999, 999, 'N'), 0},
+        {"6\r\n2\r\n",
+         expected::start + expected::copies_question + expected::diskettes_question(6) +
+             expected::delivery_question,
+         1},
+    };
+    char name[] = "/tmp/qdx-dosbox-XXXXXX";
+    const std::string dir = mkdtemp(name);
+    write_file(dir + "/QDX.COM", read_file(QDX_COM));
+    std::string batch = "@ECHO OFF\r\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i + 1);
+        write_file(dir + "/IN" + n + ".TXT", cases[i].input);
+        batch += "QDX.COM <IN" + n + ".TXT >OUT" + n + ".TXT\r\n";
+        // Highest level first: IF ERRORLEVEL k holds for every code >= k.
+        batch += "IF ERRORLEVEL 2 ECHO 2 >RC" + n + ".TXT\r\n";
+        batch += "IF ERRORLEVEL 2 GOTO NEXT" + n + "\r\n";
+        batch += "IF ERRORLEVEL 1 ECHO 1 >RC" + n + ".TXT\r\n";
+        batch += "IF ERRORLEVEL 1 GOTO NEXT" + n + "\r\n";
+        batch += "ECHO 0 >RC" + n + ".TXT\r\n";
+        batch += ":NEXT" + n + "\r\n";
+    }
+    batch += "EXIT\r\n";
+    write_file(dir + "/RUN.BAT", batch);
+    write_file(dir + "/dosbox.conf",
+               "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
+               "[speaker]\npcspeaker=false\n[autoexec]\n");
+
+    const std::string command = "cd " + dir +
+                                " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" + dir +
+                                " timeout 120 dosbox -conf dosbox.conf -c 'MOUNT C " + dir +
+                                "' -c C: -c RUN.BAT >dosbox.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir + "/dosbox.log");
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i + 1);
+        EXPECT_EQ(read_file(dir + "/OUT" + n + ".TXT"), cases[i].out) << "case " << n;
+        EXPECT_EQ(read_file(dir + "/RC" + n + ".TXT"),
+                  std::to_string(cases[i].exit_code) + "\r\n")
+            << "case " << n;
+    }
+    EXPECT_EQ(read_file(dir + "/OUT1.TXT").size(), 748u);
+    EXPECT_EQ(read_file(dir + "/OUT2.TXT").size(), 547u);
+    EXPECT_EQ(read_file(dir + "/OUT3.TXT").size(), 977u);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace
