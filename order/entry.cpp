@@ -2,6 +2,7 @@
 #include "console/answer.hpp"
 #include "console/channel.hpp"
 #include "console/decimal.hpp"
+#include "console/script.hpp"
 #include "order/form.hpp"
 #include "order/order.hpp"
 #include "order/summary.hpp"
@@ -14,23 +15,26 @@ namespace {
 
 constexpr Channel out = channel_output;
 
-void write_copies_prompt() { write_text(out, text::copies_prompt); }
+using namespace text;
+constexpr Text nl = crlf;
 
-void write_diskettes_prompt() {
-    write_text(out, text::diskettes_prompt);
-    write_text(out, format_decimal(order.copies));
-    write_text(out, text::prompt_close);
-}
+constexpr auto start_up = script({banner, nl, nl, price_notice, nl});
+
+// Every attempt at a question starts on a fresh line: after an echoed
+// answer that was refused, the prompt stands after a blank line.
+constexpr auto copies_attempt = script({nl, copies_prompt});
+constexpr auto diskettes_attempt =  // the copies ordered
+    script({nl, diskettes_prompt, number(0), prompt_close});
+constexpr auto delivery_attempt = script({nl, delivery_prompt});
 
 // Asks until the answer is exactly one number from 1 to `most`. The full
 // 32-bit value is compared, so 65537 is not taken for 1.
-uint16_t ask_count(void (*write_prompt)(), uint16_t most) {
+uint16_t ask_count(const uint8_t* attempt, uint16_t most) {  // a number field shows `most`
     for (;;) {
-        write_crlf(out);
-        write_prompt();
-        Answer answer = read_answer();
+        write_pieces(out, attempt, &most);
+        const Answer answer = read_answer();
         if (answer.word.length == 0 || answer.rest.length != 0) continue;
-        Parsed number = parse_decimal(answer_buffer + answer.word.start);
+        const Parsed number = parse_decimal(answer_buffer + answer.word.start);
         if (number.ok && number.value >= 1 && number.value <= most)
             return static_cast<uint16_t>(number.value);
     }
@@ -38,13 +42,12 @@ uint16_t ask_count(void (*write_prompt)(), uint16_t most) {
 
 }  // namespace
 
-char ask_letter(Text prompt) {
+char ask_letter(const uint8_t* attempt) {
     for (;;) {
-        write_crlf(out);
-        write_text(out, prompt);
-        Answer answer = read_answer();
+        write_pieces(out, attempt, nullptr);
+        const Answer answer = read_answer();
         if (answer.word.length != 1) continue;
-        char letter = answer_buffer[answer.word.start];
+        const char letter = answer_buffer[answer.word.start];
         if (letter == 'y' || letter == 'Y') return 'Y';
         if (letter == 'n' || letter == 'N') return 'N';
     }
@@ -55,16 +58,12 @@ void run_order_dialog() {
     reset_answer_input();
     order = Order{0, 1, 0};
 
-    write_text(out, text::banner);
-    write_crlf(out);
-    write_crlf(out);
-    write_text(out, text::price_notice);
-    write_crlf(out);
+    write_script(out, start_up);
 
-    order.copies = ask_count(write_copies_prompt, 999);
+    order.copies = ask_count(copies_attempt.bytes, 999);
     build_price_lines(order.copies);
-    if (order.copies > 1) order.diskettes = ask_count(write_diskettes_prompt, order.copies);
-    order.delivery = ask_letter(text::delivery_prompt);
+    if (order.copies > 1) order.diskettes = ask_count(diskettes_attempt.bytes, order.copies);
+    order.delivery = ask_letter(delivery_attempt.bytes);
 
     write_crlf(out);
     write_summary(out);

@@ -1,6 +1,7 @@
 #include "order/form.hpp"
 
 #include "console/channel.hpp"
+#include "console/script.hpp"
 #include "order/order.hpp"
 #include "order/summary.hpp"
 
@@ -8,141 +9,74 @@ namespace qdx {
 
 namespace {
 
-constexpr Channel printer = channel_printer;
+using namespace text;
+constexpr Text nl = crlf;
+constexpr Text full_underline = underline;  // a space and 78 underscores
 
-void put(Text t) { write_text(printer, t); }
-void spaces(uint16_t n) { put(Text{text::spaces.data, n}); }
-void underscores(uint16_t n) { put(Text{text::underscores.data, n}); }
-void end_line() { write_crlf(printer); }
-void empty_lines(uint16_t n) {
-    while (n-- != 0) end_line();
-}
+consteval Text sp(uint16_t n) { return blanks(n); }
+consteval Text u(uint16_t n) { return underscores_n(n); }
 
-// " " and 78 underscores: a whole-width write-in line.
-void full_underline() {
-    put(text::underline);
-    end_line();
-}
+// Lines 1 to 38: the title and the fields to fill in by hand. Fields under
+// one another start in the same column: 11 and 34 on lines 15 and 16; 11,
+// 34 and 59 on lines 18 and 19; 17 and 34 on lines 22 and 23.
+constexpr auto form_head = script({
+    sp(26), form_title, nl,                                                 // 1
+    nl, nl, nl,                                                             // 2-4
+    name_label, sp(5), u(68), nl,                                           // 5
+    nl,                                                                     // 6
+    company_label, sp(2), u(68), nl,                                        // 7
+    nl,                                                                     // 8
+    address_label, sp(2), u(68), nl,                                        // 9
+    sp(10), street_label, nl,                                               // 10
+    nl,                                                                     // 11
+    sp(11), u(68), nl,                                                      // 12
+    sp(11), town_label, nl,                                                 // 13
+    nl,                                                                     // 14
+    sp(11), u(18), sp(5), u(45), nl,                                        // 15
+    sp(11), postal_label, sp(8), department_label, nl,                      // 16
+    nl,                                                                     // 17
+    sp(11), head(telephone_field, 18), sp(5), telephone_field, sp(5),
+    telephone_field, nl,                                                    // 18
+    sp(11), telephone, home, sp(7), telephone, business, sp(5), fax_label,
+    nl,                                                                     // 19
+    nl, nl,                                                                 // 20-21
+    media_label, sp(1), u(10), sp(7), u(9), nl,                             // 22
+    sp(17), disk_525, sp(7), disk_35, nl,                                   // 23
+    nl,                                                                     // 24
+    special_label, sp(2), u(55), nl,                                        // 25
+    nl, full_underline, nl, nl, full_underline, nl,                         // 26-29
+    nl, nl,                                                                 // 30-31
+    comments_label, sp(2), u(48), nl,                                       // 32
+    nl, full_underline, nl, nl, full_underline, nl,                         // 33-36
+    nl, nl,                                                                 // 37-38
+});
 
-// A label, a gap and an underline up to column 79.
-void labelled_underline(Text label, uint16_t gap, uint16_t length) {
-    put(label);
-    spaces(gap);
-    underscores(length);
-    end_line();
-}
+// After the summary: payment and the seller's address; the page ends with
+// CR FF in place of the last line end.
+constexpr auto form_tail = script({
+    nl, nl,
+    payment, payee_name, mail_to, nl,
+    nl,
+    sp(15), payee_name, nl,
+    sp(15), payee_street, nl,
+    sp(15), payee_town, nl,
+    sp(15), payee_postal, nl,
+    nl,
+    thank_you, page_end,
+});
 
-void indented(Text t) {
-    spaces(11);
-    put(t);
-    end_line();
-}
-
-void payee_line(Text t) {
-    spaces(15);
-    put(t);
-    end_line();
-}
+constexpr auto print_attempt = script({nl, print_prompt});
 
 }  // namespace
 
 void print_order_form() {
-    spaces(26);
-    put(text::form_title);
-    end_line();
-    empty_lines(3);
-
-    labelled_underline(text::name_label, 5, 68);
-    end_line();
-    labelled_underline(text::company_label, 2, 68);
-    end_line();
-    labelled_underline(text::address_label, 2, 68);
-    spaces(10);
-    put(text::street_label);
-    end_line();
-    end_line();
-    spaces(11);
-    underscores(68);
-    end_line();
-    indented(text::town_label);
-    end_line();
-
-    spaces(11);
-    underscores(18);
-    spaces(5);
-    underscores(45);
-    end_line();
-    spaces(11);
-    put(text::postal_label);
-    spaces(8);
-    put(text::department_label);
-    end_line();
-    end_line();
-
-    spaces(11);
-    put(Text{text::telephone_field.data, 18});
-    spaces(5);
-    put(text::telephone_field);
-    spaces(5);
-    put(text::telephone_field);
-    end_line();
-    spaces(11);
-    put(text::telephone);
-    put(text::home);
-    spaces(7);
-    put(text::telephone);
-    put(text::business);
-    spaces(5);
-    put(text::fax_label);
-    end_line();
-    empty_lines(2);
-
-    put(text::media_label);
-    spaces(1);
-    underscores(10);
-    spaces(7);
-    underscores(9);
-    end_line();
-    spaces(17);
-    put(text::disk_525);
-    spaces(7);
-    put(text::disk_35);
-    end_line();
-    end_line();
-
-    labelled_underline(text::special_label, 2, 55);
-    end_line();
-    full_underline();
-    end_line();
-    full_underline();
-    empty_lines(2);
-
-    labelled_underline(text::comments_label, 2, 48);
-    end_line();
-    full_underline();
-    end_line();
-    full_underline();
-    empty_lines(2);
-
-    write_summary(printer);
-    empty_lines(2);
-
-    put(text::payment);
-    put(text::payee_name);
-    put(text::mail_to);
-    end_line();
-    end_line();
-    payee_line(text::payee_name);
-    payee_line(text::payee_street);
-    payee_line(text::payee_town);
-    payee_line(text::payee_postal);
-    end_line();
-    put(text::thank_you);
-    put(text::page_end);
+    write_script(channel_printer, form_head);
+    write_summary(channel_printer);
+    write_script(channel_printer, form_tail);
 }
 
 void ask_to_print() {
-    if (ask_letter(text::print_prompt) == 'Y') print_order_form();
+    if (ask_letter(print_attempt.bytes) == 'Y') print_order_form();
     platform::terminate(0);
 }
 

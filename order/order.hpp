@@ -19,7 +19,8 @@ extern Order order;
 [[noreturn]] void run_order_dialog();
 
 // Asks a Y/N question until the answer's first word is one letter, y or n
-// in either case; returns it in upper case.
-char ask_letter(Text prompt);
+// in either case; returns it in upper case. `attempt` is the script each
+// attempt writes: CR LF and the prompt.
+char ask_letter(const uint8_t* attempt);
 
 }  // namespace qdx

@@ -1,7 +1,7 @@
 #include "order/summary.hpp"
 
 #include "console/channel.hpp"
-#include "console/decimal.hpp"
+#include "console/script.hpp"
 #include "order/order.hpp"
 
 namespace qdx {
@@ -18,25 +18,21 @@ constexpr PriceTier schedule[] = {
 
 constexpr uint16_t first_copy_price = 28;
 
-void write_spaces(Channel channel, uint16_t n) {
-    write_text(channel, Text{text::spaces.data, n});
-}
+using namespace text;
+constexpr Text nl = crlf;
 
-void write_fixed(Channel channel, uint16_t value, uint16_t width) {
-    format_decimal(value);
-    write_text(channel, format_fixed(width, ' '));
-}
-
-void write_amount(Channel channel, uint16_t dollars) {
-    write_fixed(channel, dollars, 4);
-    write_text(channel, text::cents);
-}
-
-void write_rule(Channel channel) {
-    write_spaces(channel, 10);
-    write_text(channel, text::rule);
-    write_crlf(channel);
-}
+// The "$" of every amount stands in column 46, the amount in columns 47 to
+// 50 and its ".00" in 51 to 53; rules run from column 11 to 53.
+constexpr auto first_copy_line =
+    script({blanks(13), first_copy, first_copy_dots, first_copy_amount, cents, nl});
+constexpr auto copies_line =  // count, unit price, amount
+    script({blanks(11), number(3), copies_at, number(2), each, copies_dots, number(4), cents, nl});
+constexpr auto rule_line = script({blanks(10), rule, nl});
+constexpr auto subtotal_line = script({blanks(34), subt, otal, number(4), cents, nl});
+constexpr auto first_diskette_label = script({blanks(28), first, diskette, label_end});
+constexpr auto additional_line =  // extra diskettes, their price
+    script({blanks(16), number(3), additional, diskette, plural, label_end, number(4), cents, nl});
+constexpr auto total_line = script({total_line_start, otal, number(4), taxes_included, nl});
 
 }  // namespace
 
@@ -57,67 +53,36 @@ void build_price_lines(uint16_t copies) {
 
 void write_summary(Channel channel) {
     uint16_t total = first_copy_price;
-
-    write_spaces(channel, 13);
-    write_text(channel, text::first_copy);
-    write_text(channel, text::first_copy_dots);
-    write_text(channel, text::first_copy_amount);
-    write_text(channel, text::cents);
-    write_crlf(channel);
+    write_script(channel, first_copy_line);
 
     for (const PriceLine* line = price_lines; line->copies != 0; ++line) {
-        uint16_t amount = static_cast<uint16_t>(line->copies * line->unit_price);
+        const uint16_t amount = static_cast<uint16_t>(line->copies * line->unit_price);
         total = static_cast<uint16_t>(total + amount);
-        write_spaces(channel, 11);
-        write_fixed(channel, line->copies, 3);
-        write_text(channel, text::copies_at);
-        write_fixed(channel, line->unit_price, 2);
-        write_text(channel, text::each);
-        write_text(channel, text::copies_dots);
-        write_amount(channel, amount);
-        write_crlf(channel);
+        const uint16_t numbers[] = {line->copies, line->unit_price, amount};
+        write_script(channel, copies_line, numbers);
     }
 
-    write_rule(channel);
+    write_script(channel, rule_line);
+    write_script(channel, subtotal_line, &total);
 
-    write_spaces(channel, 34);
-    write_text(channel, text::subt);
-    write_text(channel, text::otal);
-    write_amount(channel, total);
-    write_crlf(channel);
-
-    write_spaces(channel, 28);
-    write_text(channel, text::first);
-    write_text(channel, text::diskette);
-    write_text(channel, text::label_end);
+    write_script(channel, first_diskette_label);
     if (order.delivery == 'Y') {
-        write_text(channel, text::free_of_charge);
+        write_text(channel, free_of_charge);
     } else {
-        write_text(channel, text::first_diskette_charge);
+        write_text(channel, first_diskette_charge);
         total = static_cast<uint16_t>(total + 8);
     }
     write_crlf(channel);
 
     if (order.diskettes > 1) {
-        uint16_t extra = order.diskettes - 1;
+        const uint16_t extra = order.diskettes - 1;
         total = static_cast<uint16_t>(total + extra);
-        write_spaces(channel, 16);
-        write_fixed(channel, extra, 3);
-        write_text(channel, text::additional);
-        write_text(channel, text::diskette);
-        write_text(channel, text::plural);
-        write_text(channel, text::label_end);
-        write_amount(channel, extra);
-        write_crlf(channel);
+        const uint16_t numbers[] = {extra, extra};
+        write_script(channel, additional_line, numbers);
     }
 
-    write_rule(channel);
-
-    write_text(channel, text::total_line_start);
-    write_text(channel, text::otal);
-    write_fixed(channel, total, 4);
-    write_text(channel, text::taxes_included);
-    write_crlf(channel);
+    write_script(channel, rule_line);
+    write_script(channel, total_line, &total);
 }
 
 }  // namespace qdx

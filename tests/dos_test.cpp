@@ -24,7 +24,7 @@ void expect_sound(const dos::Run& r, const std::string& what) {
 
 TEST(DosProgram, IsSmall) {
     ASSERT_FALSE(image.empty());
-    EXPECT_LE(image.size(), 8192u);
+    EXPECT_LE(image.size(), 4096u);
 }
 
 TEST(DosProgram, WholeRuns) {

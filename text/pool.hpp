@@ -111,6 +111,9 @@ inline constexpr Text underline = piece(
 inline constexpr Text underscores = tail(underline, 78);
 inline constexpr Text rule = piece(" -------------------------------------------");
 inline constexpr Text crlf = piece("\r\n");
+
+consteval Text blanks(uint16_t n) { return head(spaces, n); }
+consteval Text underscores_n(uint16_t n) { return head(underscores, n); }
 inline constexpr Text page_end = piece("\r\f");
 
 // Start-up, questions and the one message.
