@@ -19,26 +19,35 @@ struct Script {
     uint8_t bytes[1 + 3 * N];
 };
 
-// In a script's piece list: the next of the caller's numbers, right-aligned
-// with spaces in `width` columns, or with width 0 its significant digits.
-consteval Text number(uint16_t width) { return Text{nullptr, width}; }
+// One entry of a script's piece list: a slice of the pool, or a number.
+struct Piece {
+    Text text;
+    uint16_t width = 0;
+    bool is_number = false;
+    constexpr Piece(Text t) : text(t) {}
+    constexpr Piece(uint16_t number_width, bool) : text{}, width(number_width), is_number(true) {}
+};
+
+// The next of the caller's numbers, right-aligned with spaces in `width`
+// columns, or with width 0 as its significant digits.
+consteval Piece number(uint16_t width) { return Piece{width, true}; }
 
 // Called only for what a script cannot hold; a compile error, since it is
 // not constexpr.
 void not_scriptable();
 
 template <size_t N>
-consteval Script<N> script(const Text (&pieces)[N]) {
+consteval Script<N> script(const Piece (&pieces)[N]) {
     if (N > 255) not_scriptable();
     Script<N> s{};
     s.bytes[0] = static_cast<uint8_t>(N);
     for (size_t i = 0; i < N; ++i) {
-        uint16_t at = pieces[i].length;  // a number field's width
+        uint16_t at = pieces[i].width;
         uint8_t length = 0;
-        if (pieces[i].data != nullptr) {
-            if (pieces[i].length == 0 || pieces[i].length > 255) not_scriptable();
-            at = static_cast<uint16_t>(pieces[i].data - text::pool);
-            length = static_cast<uint8_t>(pieces[i].length);
+        if (!pieces[i].is_number) {
+            if (pieces[i].text.length == 0 || pieces[i].text.length > 255) not_scriptable();
+            at = static_cast<uint16_t>(pieces[i].text.data - text::pool);
+            length = static_cast<uint8_t>(pieces[i].text.length);
         }
         s.bytes[1 + 3 * i] = length;
         s.bytes[2 + 3 * i] = static_cast<uint8_t>(at & 0xFF);

@@ -88,3 +88,41 @@ TEST(DosProgram, SameAsTheLinuxProgram) {
 }
 
 }  // namespace
+
+#include <random>
+
+#include "fake_platform.hpp"
+
+namespace {
+
+// Random dialogs made of the pieces answers are made of, with CR LF line
+// ends: qdx.com in the emulator and the core on the host agree byte for
+// byte. A fixed seed keeps the cases the same on every run.
+TEST(DosProgram, AgreesWithTheCoreOnRandomDialogs) {
+    std::mt19937 random(20261222);
+    const std::vector<std::string> tokens = {
+        "0", "1", "2", "6", "9", "99", "999", "1000", "65537", "4294967296", "007", "y", "Y",
+        "n", "N", "yes", "x", " ", "   ", "\t", "\r", "\n", std::string(1, '\0'), "\r\n",
+        "\r\n", "\r\n", "\r\n", std::string(60, '5'), std::string(130, ' ')};
+    for (int i = 0; i < 1000; ++i) {
+        std::string input;
+        const int length = 1 + static_cast<int>(random() % 40);
+        for (int t = 0; t < length; ++t) {
+            if (random() % 10 == 0)
+                input += static_cast<char>(random() % 256);
+            else
+                input += tokens[random() % tokens.size()];
+        }
+        const unsigned read_size = static_cast<unsigned>(random() % 3 == 0 ? 1 + random() % 9 : 0);
+        const dos::Run d = dos::run(image, input, read_size);
+        const fake::Run c = fake::run_dialog(input);
+        ASSERT_EQ(d.fault, "") << "case " << i;
+        ASSERT_EQ(d.out, c.out) << "case " << i;
+        ASSERT_EQ(d.err, c.err) << "case " << i;
+        ASSERT_EQ(d.prn, c.prn) << "case " << i;
+        ASSERT_EQ(d.exit_code, c.exit_code) << "case " << i;
+        EXPECT_LE(d.stack_top - d.lowest_sp, 256u);
+    }
+}
+
+}  // namespace

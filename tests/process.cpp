@@ -65,6 +65,12 @@ Result run(const Options& o, const std::string& program) {
             herr = fcntl(err, F_DUPFD, 20), hprn = fcntl(prn, F_DUPFD, 20);
         if (o.stdin_directory) hin = open("/", O_RDONLY | O_DIRECTORY);
         if (o.stdout_dev_full) hout = open("/dev/full", O_WRONLY);
+        if (o.stdout_broken_pipe) {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(126);
+            close(ends[0]);
+            hout = ends[1];
+        }
         if (o.printer == Printer::dev_full) hprn = open("/dev/full", O_WRONLY);
         place(hin, 0);
         place(hout, 1);

@@ -18,6 +18,7 @@ struct Options {
     bool close_stdout = false;
     bool stdout_dev_full = false;
     bool stdin_directory = false;
+    bool stdout_broken_pipe = false;  // a pipe whose reader has gone
     std::vector<std::string> env;  // the whole environment, "NAME=value"
 };
 

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev dosbox)
+packages=(cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev
+          dosbox clang libclang-rt-14-dev valgrind strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -29,7 +30,25 @@ if ! lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
   for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -qx 'scheduler is running' && break; sleep 0.2; done
 fi
 
-rm -rf build
+# 1. The program and every test.
+rm -rf build build-asan build-fuzz
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQDX_REQUIRE_ALL_TESTS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# 2. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report fails it.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON -DQDX_REQUIRE_ALL_TESTS=ON
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# 3. The dialog fuzzer: replay the seeds and kept findings, then fuzz for a
+# bounded time. A finding stops here; keep it in tests/fuzz/regressions.
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQDX_FUZZ=ON
+cmake --build build-fuzz -j "$jobs"
+ctest --test-dir build-fuzz --output-on-failure
+mkdir -p build-fuzz/corpus build-fuzz/findings
+build-fuzz/tests/fuzz/dialog_fuzzer -max_total_time="${QDX_FUZZ_SECONDS:-60}" -max_len=2048 \
+  -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ \
+  build-fuzz/corpus tests/fuzz/corpus tests/fuzz/regressions

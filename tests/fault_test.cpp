@@ -1,0 +1,186 @@
+// The program under faults of its channels, and on a real terminal.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "expected.hpp"
+#include "process.hpp"
+
+namespace {
+
+const std::string program = QDX_PROGRAM;
+
+TEST(InputFault, UnreadableStandardInputIsTheFailure) {
+    process::Options closed, directory;
+    closed.close_stdin = true;
+    directory.stdin_directory = true;
+    for (const process::Options& o : {closed, directory}) {
+        process::Result r = process::run(o, program);
+        EXPECT_EQ(r.out, expected::start + expected::copies_question);
+        EXPECT_EQ(r.err, expected::failure);
+        EXPECT_EQ(r.prn, "");
+        EXPECT_EQ(r.exit_code, 1);
+    }
+}
+
+TEST(OutputFault, DialogAndFormGoOnWithoutStandardOutput) {
+    process::Options closed, full, broken;
+    closed.close_stdout = true;
+    full.stdout_dev_full = true;
+    broken.stdout_broken_pipe = true;
+    for (process::Options o : {closed, full, broken}) {
+        // The rejected answers must still be read one by one for the order
+        // to come out right.
+        o.input = "0\n6\n9\n2\nx\ny\nmaybe\nY\n";
+        process::Result r = process::run(o, program);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.prn, expected::form(expected::worked_example_summary));
+        EXPECT_EQ(r.exit_code, 0);
+    }
+}
+
+TEST(OutputFault, InputFailureStillReportedWithoutStandardOutput) {
+    process::Options o;
+    o.stdout_broken_pipe = true;
+    o.input = "6\n2\n";
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, expected::failure);
+    EXPECT_EQ(r.exit_code, 1);
+}
+
+// A minimal terminal: CR returns to column 0, LF moves down a line, other
+// bytes are put in turn. Enough for a program that writes only text.
+std::vector<std::string> render(const std::string& bytes) {
+    std::vector<std::string> screen(1);
+    size_t row = 0, column = 0;
+    for (char c : bytes) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            if (++row == screen.size()) screen.emplace_back();
+        } else {
+            std::string& line = screen[row];
+            if (line.size() <= column) line.resize(column + 1, ' ');
+            line[column++] = c;
+        }
+    }
+    return screen;
+}
+
+class Terminal {
+public:
+    Terminal() {
+        child_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        if (child_ == 0) {
+            close(4);  // no printer: fd 4 stays closed and lp is not on PATH
+            char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+            char* envp[] = {const_cast<char*>("PATH=/nonexistent"), nullptr};
+            execve(program.c_str(), argv, envp);
+            _exit(127);
+        }
+    }
+    ~Terminal() {
+        close(master_);
+        if (child_ > 0) waitpid(child_, nullptr, 0);
+    }
+
+    // Reads until `text` shows up after what was waited for before, and
+    // nothing follows it yet: the program is waiting there.
+    bool wait_for(const std::string& text) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            size_t at = seen_.find(text, from_);
+            if (at != std::string::npos && at + text.size() == seen_.size()) {
+                from_ = seen_.size();
+                return true;
+            }
+            if (!read_some(100)) return false;
+        }
+        return false;
+    }
+
+    // Types a line and presses Enter.
+    void type(const std::string& line) {
+        std::string keys = line + "\r";
+        EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    int finish() {
+        while (read_some(2000)) {
+        }
+        int status = 0;
+        waitpid(child_, &status, 0);
+        child_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const std::string& seen() const { return seen_; }
+
+private:
+    bool read_some(int milliseconds) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, milliseconds) < 0) return false;
+        if (!(p.revents & (POLLIN | POLLHUP))) return true;
+        char buffer[512];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen_.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
+    int master_ = -1;
+    pid_t child_ = -1;
+    std::string seen_;
+    size_t from_ = 0;
+};
+
+TEST(Terminal, PromptsWaitOnTheirLineAndRejectionsLeaveABlankLine) {
+    Terminal t;
+    const std::string copies = "Enter number of copies you want to order (1-999) : ";
+    const std::string diskettes = "Enter number of diskettes (1-6) : ";
+    const std::string delivery = "Deliver to Canada or U.S.A? (Y/N) : ";
+    const std::string print = "Print Order Form? (Y/N) : ";
+    for (const auto& [prompt, answer] : std::vector<std::pair<std::string, std::string>>{
+             {copies, "0"}, {copies, "6"}, {diskettes, "2"}, {delivery, "y"}, {print, "n"}}) {
+        ASSERT_TRUE(t.wait_for(prompt)) << t.seen();
+        t.type(answer);
+    }
+    EXPECT_EQ(t.finish(), 0);
+
+    const std::vector<std::string> expected_screen = {
+        "QDX 1.1 Order processing program",
+        "",
+        "Over 200 copies price is negotiable",
+        "",
+        copies + "0",
+        "",
+        copies + "6",
+        "",
+        diskettes + "2",
+        "",
+        delivery + "y",
+        "",
+        "             1 copy   @ $28 ...............   $  28.00",
+        "             4 copies @ $22 each ..........   $  88.00",
+        "             1 copies @ $18 each ..........   $  18.00",
+        "           -------------------------------------------",
+        "                                  Subtotal:   $ 134.00",
+        "                            First diskette:   $FREE",
+        "                  1 additional diskette(s):   $   1.00",
+        "           -------------------------------------------",
+        "                                     Total:   $ 135.00 (taxes included)",
+        "",
+        print + "n",
+        "",
+    };
+    EXPECT_EQ(render(t.seen()), expected_screen);
+}
+
+}  // namespace
