@@ -27,29 +27,25 @@ constexpr auto diskettes_attempt =  // the copies ordered
     script({nl, diskettes_prompt, number(0), prompt_close});
 constexpr auto delivery_attempt = script({nl, delivery_prompt});
 
-// Asks until the answer is exactly one number from 1 to `most`. The full
-// 32-bit value is compared, so 65537 is not taken for 1.
-uint16_t ask_count(const uint8_t* attempt, uint16_t most) {  // a number field shows `most`
+}  // namespace
+
+uint16_t ask(const uint8_t* attempt, uint16_t most) {
     for (;;) {
         write_pieces(out, attempt, &most);
         const Answer answer = read_answer();
+        const char* word = answer_buffer + answer.word.start;
+        if (most == 0) {
+            // Anything after the first word is ignored: "y please" is "Y".
+            if (answer.word.length != 1) continue;
+            if (*word == 'y' || *word == 'Y') return 'Y';
+            if (*word == 'n' || *word == 'N') return 'N';
+            continue;
+        }
         if (answer.word.length == 0 || answer.rest.length != 0) continue;
-        const Parsed number = parse_decimal(answer_buffer + answer.word.start);
+        // The full 32-bit value is compared: 65537 is not taken for 1.
+        const Parsed number = parse_decimal(word);
         if (number.ok && number.value >= 1 && number.value <= most)
             return static_cast<uint16_t>(number.value);
-    }
-}
-
-}  // namespace
-
-char ask_letter(const uint8_t* attempt) {
-    for (;;) {
-        write_pieces(out, attempt, nullptr);
-        const Answer answer = read_answer();
-        if (answer.word.length != 1) continue;
-        const char letter = answer_buffer[answer.word.start];
-        if (letter == 'y' || letter == 'Y') return 'Y';
-        if (letter == 'n' || letter == 'N') return 'N';
     }
 }
 
@@ -60,9 +56,9 @@ void run_order_dialog() {
 
     write_script(out, start_up);
 
-    order.copies = ask_count(copies_attempt.bytes, 999);
+    order.copies = ask(copies_attempt.bytes, 999);
     build_price_lines(order.copies);
-    if (order.copies > 1) order.diskettes = ask_count(diskettes_attempt.bytes, order.copies);
+    if (order.copies > 1) order.diskettes = ask(diskettes_attempt.bytes, order.copies);
     order.delivery = ask_letter(delivery_attempt.bytes);
 
     write_crlf(out);

@@ -22,14 +22,15 @@ namespace {
 //
 // Lines here end in LF alone. Each LF not preceded by CR is handed on as
 // CR LF, so the line reader sees what it would see on DOS. Raw bytes are
-// read 128 at a time and handed out as the reader asks for them.
+// read 128 at a time, translated as a whole, and handed out as the reader
+// asks for them.
 
 struct InputTranslation {
     char raw[128];
+    char lines[256];  // the raw bytes translated: at most twice as many
     uint16_t next;
     uint16_t end;
-    bool after_cr;    // the last raw byte handed on was a CR
-    bool lf_pending;  // a CR went out for a lone LF; its LF has not yet
+    bool after_cr;    // the last raw byte was a CR, perhaps in an earlier read
 };
 
 InputTranslation input;
@@ -43,31 +44,26 @@ int16_t read_raw(int fd, char* buffer, uint16_t count) {
 }
 
 int16_t read_input(char* buffer, uint16_t count) {
-    if (!input.lf_pending && input.next == input.end) {
-        int16_t got = read_raw(0, input.raw, sizeof input.raw);
+    if (input.next == input.end) {
+        const int16_t got = read_raw(0, input.raw, sizeof input.raw);
         if (got <= 0) return got;
-        input.next = 0;
-        input.end = static_cast<uint16_t>(got);
-    }
-    uint16_t out = 0;
-    if (input.lf_pending && out < count) {
-        buffer[out++] = '\n';
-        input.lf_pending = false;
-    }
-    while (out < count && input.next < input.end) {
-        char byte = input.raw[input.next++];
-        if (byte == '\n' && !input.after_cr) {
-            buffer[out++] = '\r';
-            if (out < count)
-                buffer[out++] = '\n';
-            else
-                input.lf_pending = true;
-        } else {
-            buffer[out++] = byte;
+        char* to = input.lines;
+        bool after_cr = input.after_cr;
+        for (const char* raw = input.raw; raw != input.raw + got; ++raw) {
+            const char byte = *raw;
+            if (byte == '\n' && !after_cr) *to++ = '\r';
+            *to++ = byte;
+            after_cr = byte == '\r';
         }
-        input.after_cr = byte == '\r';
+        input.after_cr = after_cr;
+        input.next = 0;
+        input.end = static_cast<uint16_t>(to - input.lines);
     }
-    return static_cast<int16_t>(out);
+    uint16_t n = static_cast<uint16_t>(input.end - input.next);
+    if (n > count) n = count;
+    memcpy(buffer, input.lines + input.next, n);
+    input.next = static_cast<uint16_t>(input.next + n);
+    return static_cast<int16_t>(n);
 }
 
 // ---- Output --------------------------------------------------------------
@@ -75,16 +71,16 @@ int16_t read_input(char* buffer, uint16_t count) {
 // Writes everything, over partial writes and interruptions. Returns 0, or
 // the errno of the write that failed.
 int write_all(int fd, const char* data, size_t count) {
-    while (count != 0) {
+    for (;;) {
         ssize_t done = ::write(fd, data, count);
         if (done < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
+        if (static_cast<size_t>(done) == count) return 0;
         data += done;
         count -= static_cast<size_t>(done);
     }
-    return 0;
 }
 
 // ---- The printer ---------------------------------------------------------
