@@ -67,6 +67,7 @@ struct Machine {
         case 0x40: {
             std::string bytes(cx, '\0');
             uc_mem_read(uc, buffer, bytes.data(), cx);
+            if (bx < 5) ++result.writes[bx];
             if (bx == 1) result.out += bytes;
             else if (bx == 2) result.err += bytes;
             else if (bx == 4) result.prn += bytes;

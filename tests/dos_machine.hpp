@@ -20,6 +20,7 @@ struct Run {
     uint32_t lowest_sp = 0;
     uint64_t instructions = 0;
     std::vector<uint16_t> read_requests;  // CX of every read
+    unsigned writes[5] = {};              // write calls by handle
 };
 
 // `read_size` 0 serves each read as many bytes as it asks for; otherwise at

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev
-          dosbox clang libclang-rt-14-dev valgrind strace)
+          dosbox clang libclang-rt-14-dev valgrind strace python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -30,11 +30,10 @@ if ! lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
   for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -qx 'scheduler is running' && break; sleep 0.2; done
 fi
 
-# 1. The program and every test.
-rm -rf build build-asan build-fuzz
+# 1. The program and every test, built here and run last.
+rm -rf build build-asan build-fuzz build-bench
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQDX_REQUIRE_ALL_TESTS=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
 
 # 2. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails it.
@@ -52,3 +51,9 @@ mkdir -p build-fuzz/corpus build-fuzz/findings
 build-fuzz/tests/fuzz/dialog_fuzzer -max_total_time="${QDX_FUZZ_SECONDS:-60}" -max_len=2048 \
   -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ \
   build-fuzz/corpus tests/fuzz/corpus tests/fuzz/regressions
+
+# 4. What the program costs, against its targets.
+python3 bench/run
+
+# 5. Every test of the program as built in step 1.
+ctest --test-dir build --output-on-failure -j "$jobs"
