@@ -69,7 +69,7 @@ int16_t read(Channel channel, char* buffer, uint16_t count) {
 
 void write(Channel channel, const char* data, uint16_t count) {
     std::string bytes(data, count);
-    run.writes.push_back({channel, bytes});
+    run.writes.push_back({channel, bytes, data});
     switch (channel) {
     case channel_output: run.out += bytes; break;
     case channel_error: run.err += bytes; break;

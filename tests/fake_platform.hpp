@@ -13,6 +13,7 @@ namespace fake {
 struct Write {
     int channel;
     std::string bytes;
+    const char* data;  // where the program wrote them from
 };
 
 struct Run {

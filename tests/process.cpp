@@ -81,8 +81,10 @@ Result run(const Options& o, const std::string& program) {
         if (o.close_stdin) close(0);
         if (o.close_stdout) close(1);
         if (o.printer == Printer::closed) close(4);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        execve(program.c_str(), argv, envp.data());
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (!o.pieces.empty()) {

@@ -19,7 +19,8 @@ struct Options {
     bool stdout_dev_full = false;
     bool stdin_directory = false;
     bool stdout_broken_pipe = false;  // a pipe whose reader has gone
-    std::vector<std::string> env;  // the whole environment, "NAME=value"
+    std::vector<std::string> env;   // the whole environment, "NAME=value"
+    std::vector<std::string> args;  // after the program's name
 };
 
 struct Result {

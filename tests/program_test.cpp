@@ -120,6 +120,7 @@ TEST(Program, ArgumentsAndEnvironmentChangeNothing) {
     process::Options o;
     o.input = "1\ny\nn\n";
     o.env = {"LANG=de_DE.UTF-8", "QDX=1", "LPDEST=nowhere"};
+    o.args = {"--help", "-v", "5", "order.txt"};
     process::Result r = process::run(o, program);
     EXPECT_EQ(r.out, expected::screen(1, 1, 'Y'));
     EXPECT_EQ(r.exit_code, 0);
