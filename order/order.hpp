@@ -3,8 +3,6 @@
 
 #include <stdint.h>
 
-#include "text/pool.hpp"
-
 namespace qdx {
 
 struct Order {
