@@ -2,11 +2,14 @@
 // against the Linux program.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "dialogs.hpp"
 #include "dos_machine.hpp"
 #include "expected.hpp"
+#include "fake_platform.hpp"
 #include "process.hpp"
 
 namespace {
@@ -86,14 +89,6 @@ TEST(DosProgram, SameAsTheLinuxProgram) {
         }
     }
 }
-
-}  // namespace
-
-#include <random>
-
-#include "fake_platform.hpp"
-
-namespace {
 
 // Random dialogs made of the pieces answers are made of, with CR LF line
 // ends: qdx.com in the emulator and the core on the host agree byte for
