@@ -86,29 +86,26 @@ TEST_F(FakeSpooler, NoMeansLpIsNeverStarted) {
     EXPECT_EQ(access((dir + "/args").c_str(), F_OK), -1);
 }
 
-TEST_F(FakeSpooler, LpMissing) {
-    process::Result r = order();
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(r.err, not_printed + "lp: command not found\n");
-    EXPECT_EQ(r.exit_code, 2);
-}
-
-TEST_F(FakeSpooler, LpFails) {
-    install_lp("exit 1");
-    process::Result r = order();
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(r.err, not_printed + "lp exited with status 1\n");
-    EXPECT_EQ(r.exit_code, 2);
-}
-
-TEST_F(FakeSpooler, LpDiesWithoutReading) {
+// Whatever goes wrong with lp, the dialog is the same, the reason is on
+// standard error and the exit code is 2.
+TEST_F(FakeSpooler, LpFaultsAreReported) {
+    struct { const char* lp; const char* reason; } faults[] = {
+        {nullptr, "lp: command not found"},
+        {"#!/bin/sh\n/bin/cat >/dev/null\nexit 1\n", "lp exited with status 1"},
+        {"#!/bin/sh\nkill -9 $$\n", "lp was killed by signal 9"},
+    };
     const std::string path = dir + "/lp";
-    std::ofstream(path) << "#!/bin/sh\nkill -9 $$\n";
-    chmod(path.c_str(), 0755);
-    process::Result r = order();
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(r.err, not_printed + "lp was killed by signal 9\n");
-    EXPECT_EQ(r.exit_code, 2);
+    for (const auto& fault : faults) {
+        unlink(path.c_str());
+        if (fault.lp != nullptr) {
+            std::ofstream(path) << fault.lp;
+            chmod(path.c_str(), 0755);
+        }
+        process::Result r = order();
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << fault.reason;
+        EXPECT_EQ(r.err, not_printed + fault.reason + "\n");
+        EXPECT_EQ(r.exit_code, 2) << fault.reason;
+    }
 }
 
 TEST_F(FakeSpooler, StandardOutputClosedTheFormStillArrives) {
