@@ -16,16 +16,15 @@ namespace {
 constexpr Channel out = channel_output;
 
 using namespace text;
-constexpr Text nl = crlf;
 
-constexpr auto start_up = script({banner, nl, nl, price_notice, nl});
+constexpr auto start_up = script({banner, crlf, crlf, price_notice, crlf});
 
 // Every attempt at a question starts on a fresh line: after an echoed
 // answer that was refused, the prompt stands after a blank line.
-constexpr auto copies_attempt = script({nl, copies_prompt});
+constexpr auto copies_attempt = script({crlf, copies_prompt});
 constexpr auto diskettes_attempt =  // the copies ordered
-    script({nl, diskettes_prompt, number(0), prompt_close});
-constexpr auto delivery_attempt = script({nl, delivery_prompt});
+    script({crlf, diskettes_prompt, number(0), prompt_close});
+constexpr auto delivery_attempt = script({crlf, delivery_prompt});
 
 }  // namespace
 

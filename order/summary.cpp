@@ -19,20 +19,21 @@ constexpr PriceTier schedule[] = {
 constexpr uint16_t first_copy_price = 28;
 
 using namespace text;
-constexpr Text nl = crlf;
 
 // The "$" of every amount stands in column 46, the amount in columns 47 to
 // 50 and its ".00" in 51 to 53; rules run from column 11 to 53.
 constexpr auto first_copy_line =
-    script({blanks(13), first_copy, first_copy_dots, first_copy_amount, cents, nl});
+    script({blanks(13), first_copy, first_copy_dots, first_copy_amount, cents, crlf});
 constexpr auto copies_line =  // count, unit price, amount
-    script({blanks(11), number(3), copies_at, number(2), each, copies_dots, number(4), cents, nl});
-constexpr auto rule_line = script({blanks(10), rule, nl});
-constexpr auto subtotal_line = script({blanks(34), subt, otal, number(4), cents, nl});
+    script({blanks(11), number(3), copies_at, number(2), each, copies_dots, number(4), cents,
+            crlf});
+constexpr auto rule_line = script({blanks(10), rule, crlf});
+constexpr auto subtotal_line = script({blanks(34), subt, otal, number(4), cents, crlf});
 constexpr auto first_diskette_label = script({blanks(28), first, diskette, label_end});
 constexpr auto additional_line =  // extra diskettes, their price
-    script({blanks(16), number(3), additional, diskette, plural, label_end, number(4), cents, nl});
-constexpr auto total_line = script({total_line_start, otal, number(4), taxes_included, nl});
+    script({blanks(16), number(3), additional, diskette, plural, label_end, number(4), cents,
+            crlf});
+constexpr auto total_line = script({total_line_start, otal, number(4), taxes_included, crlf});
 
 }  // namespace
 

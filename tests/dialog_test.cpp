@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
 #include "order/order.hpp"
@@ -16,15 +17,9 @@ using expected::diskettes_question;
 using expected::failure;
 using expected::start;
 
-std::string lines(const std::vector<std::string>& answers) {
-    std::string s;
-    for (const auto& a : answers) s += a + "\r\n";
-    return s;
-}
-
 // Runs a dialog that stops for want of input after the given answers.
 fake::Run answered(const std::vector<std::string>& answers) {
-    return fake::run_dialog(lines(answers));
+    return fake::run_dialog(dialogs::answers(answers));
 }
 
 std::string repeated(const std::string& question, size_t times) {

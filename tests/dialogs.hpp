@@ -43,6 +43,14 @@ inline std::vector<Dialog> all() {
     };
 }
 
+// Each answer followed by `end`.
+inline std::string answers(const std::vector<std::string>& lines,
+                           const std::string& end = "\r\n") {
+    std::string s;
+    for (const auto& l : lines) s += l + end;
+    return s;
+}
+
 // The same input with every LF that has no CR before it made CR LF: what
 // the POSIX layer hands the line reader.
 inline std::string with_crlf(const std::string& input) {

@@ -3,8 +3,6 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace dos {
 
@@ -129,13 +127,6 @@ void on_memory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t
 }
 
 }  // namespace
-
-std::string load_image(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 Run run(const std::string& image, const std::string& input, unsigned read_size) {
     Machine m;

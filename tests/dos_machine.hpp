@@ -27,6 +27,4 @@ struct Run {
 // most that many.
 Run run(const std::string& com_image, const std::string& input, unsigned read_size = 0);
 
-std::string load_image(const std::string& path);
-
 }  // namespace dos

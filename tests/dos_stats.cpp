@@ -3,14 +3,15 @@
 #include <cstdio>
 
 #include "dos_machine.hpp"
+#include "files.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: dos_stats QDX.COM INPUT\n");
         return 2;
     }
-    const std::string image = dos::load_image(argv[1]);
-    const dos::Run r = dos::run(image, dos::load_image(argv[2]));
+    const std::string image = files::read_file(argv[1]);
+    const dos::Run r = dos::run(image, files::read_file(argv[2]));
     size_t writes = 0;
     for (const auto& w : r.writes) writes += w;
     std::printf("size %zu\ninstructions %llu\nstack %u\nwrites %zu\nexit %d\nfault %s\n",

@@ -9,12 +9,13 @@
 #include "dialogs.hpp"
 #include "dos_machine.hpp"
 #include "expected.hpp"
+#include "files.hpp"
 #include "fake_platform.hpp"
 #include "process.hpp"
 
 namespace {
 
-const std::string image = dos::load_image(QDX_COM);
+const std::string image = files::read_file(QDX_COM);
 
 void expect_sound(const dos::Run& r, const std::string& what) {
     EXPECT_EQ(r.fault, "") << what;

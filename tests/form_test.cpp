@@ -50,7 +50,8 @@ TEST(OrderForm, FieldsLineUpByColumn) {
 TEST(OrderForm, OneCopyFormHasTheSixLineSummary) {
     fake::Run run = fake::run_dialog("1\r\ny\r\ny\r\n");
     EXPECT_EQ(run.prn, expected::form(expected::summary(1, 1, 'Y')));
-    EXPECT_EQ(split_lines(expected::summary(1, 1, 'Y')).size(), 7u);  // six and the tail
+    // 38 lines before the summary and 10 after it (the last ends in CR FF).
+    EXPECT_EQ(split_lines(run.prn).size(), 38u + 6u + 10u);
 }
 
 TEST(OrderForm, EndsWithAPageEject) {

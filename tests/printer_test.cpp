@@ -8,27 +8,23 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "dialogs.hpp"
 #include "expected.hpp"
+#include "files.hpp"
 #include "process.hpp"
 
 namespace {
 
 const std::string program = QDX_PROGRAM;
-const std::string printed_order = process::answers({"6", "2", "y", "Y"}, "\n");
+const std::string printed_order = dialogs::answers({"6", "2", "y", "Y"}, "\n");
 const std::string printed_form = expected::form(expected::worked_example_summary);
 const std::string not_printed = "qdx: the order form was not printed: ";
 
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using files::read_file;
 
 // A directory of stand-in `lp` programs, used as the whole PATH.
 class FakeSpooler : public ::testing::Test {
@@ -79,7 +75,7 @@ TEST_F(FakeSpooler, TheFormGoesToLpUnchanged) {
 TEST_F(FakeSpooler, NoMeansLpIsNeverStarted) {
     install_lp("exit 0");
     process::Options o;
-    o.input = process::answers({"6", "2", "y", "n"}, "\n");
+    o.input = dialogs::answers({"6", "2", "y", "n"}, "\n");
     process::Result r = order(o);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");

@@ -108,10 +108,4 @@ Result run(const Options& o, const std::string& program) {
     return r;
 }
 
-std::string answers(const std::vector<std::string>& lines, const std::string& end) {
-    std::string s;
-    for (const auto& l : lines) s += l + end;
-    return s;
-}
-
 }  // namespace process

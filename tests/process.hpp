@@ -30,7 +30,4 @@ struct Result {
 
 Result run(const Options& options, const std::string& program);
 
-// Each answer followed by `end`.
-std::string answers(const std::vector<std::string>& lines, const std::string& end = "\r\n");
-
 }  // namespace process

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs.hpp"
 #include "expected.hpp"
 #include "process.hpp"
 
@@ -13,7 +14,7 @@ using expected::copies_question;
 using expected::delivery_question;
 using expected::diskettes_question;
 using expected::start;
-using process::answers;
+using dialogs::answers;
 
 const std::string program = QDX_PROGRAM;
 

@@ -196,8 +196,9 @@ void write_printer(const char* data, uint16_t count) {
     }
 }
 
-void write_error_line(const char* a, const char* b, const char* c) {
-    const char* parts[] = {"qdx: the order form was not printed: ", a, b, c, "\n"};
+// The reason comes in one or two parts.
+void write_error_line(const char* reason, const char* detail = nullptr) {
+    const char* parts[] = {"qdx: the order form was not printed: ", reason, detail, "\n"};
     for (const char* part : parts)
         if (part != nullptr) write_all(2, part, strlen(part));
 }
@@ -210,13 +211,13 @@ bool printer_failed() {
         return false;
     case Printer::failed:
         if (printer.spawn_error == ENOENT)
-            write_error_line("lp: command not found", nullptr, nullptr);
+            write_error_line("lp: command not found");
         else
-            write_error_line("cannot start lp: ", strerror(printer.spawn_error), nullptr);
+            write_error_line("cannot start lp: ", strerror(printer.spawn_error));
         return true;
     case Printer::fd4:
         if (printer.write_error == 0) return false;
-        write_error_line(strerror(printer.write_error), nullptr, nullptr);
+        write_error_line(strerror(printer.write_error));
         return true;
     case Printer::spooler:
         break;
@@ -239,19 +240,19 @@ bool printer_failed() {
         return at;
     };
     if (done < 0) {
-        write_error_line("lp: ", strerror(errno), nullptr);
+        write_error_line("lp: ", strerror(errno));
         return true;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        write_error_line("lp exited with status ", digits(WEXITSTATUS(status)), nullptr);
+        write_error_line("lp exited with status ", digits(WEXITSTATUS(status)));
         return true;
     }
     if (WIFSIGNALED(status)) {
-        write_error_line("lp was killed by signal ", digits(WTERMSIG(status)), nullptr);
+        write_error_line("lp was killed by signal ", digits(WTERMSIG(status)));
         return true;
     }
     if (printer.write_error != 0) {
-        write_error_line("lp: ", strerror(printer.write_error), nullptr);
+        write_error_line("lp: ", strerror(printer.write_error));
         return true;
     }
     return false;
