@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev
-          dosbox clang libclang-rt-14-dev valgrind strace python3)
+          dosbox clang libclang-rt-14-dev valgrind strace python3
+          g++-mingw-w64-x86-64 wine wine64 ghostscript poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -23,26 +24,43 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # this script started it.
 started_cupsd=""
 stop_cupsd() { [ -z "$started_cupsd" ] || kill "$started_cupsd" 2>/dev/null || true; }
-trap stop_cupsd EXIT
+stop_wine() { [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true; }
+trap 'stop_wine; stop_cupsd' EXIT
 if ! lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
   "${as_root[@]}" /usr/sbin/cupsd -f &
   started_cupsd=$!
   for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -qx 'scheduler is running' && break; sleep 0.2; done
 fi
 
-# 1. The program and every test, built here and run last.
-rm -rf build build-asan build-fuzz build-bench
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQDX_REQUIRE_ALL_TESTS=ON
+rm -rf build build-asan build-fuzz build-bench build-windows
+
+# 1. qdx.exe and its unit tests, cross-built, the tests run under wine. One
+# wine prefix for the whole run, made here; wine's background processes are
+# started once with their handles on /dev/null, since they keep the
+# standard handles of the run that starts them.
+export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
+cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DQDX_REQUIRE_ALL_TESTS=ON
+cmake --build build-windows -j "$jobs"
+wineserver -p </dev/null >/dev/null 2>&1
+wine cmd /c exit </dev/null >/dev/null 2>&1
+ctest --test-dir build-windows --output-on-failure
+
+# 2. The program and every test, built here and run last; its tests include
+# qdx.exe against the Linux program and on the Windows printer path.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQDX_REQUIRE_ALL_TESTS=ON \
+  -DQDX_WINDOWS_BUILD="$PWD/build-windows"
 cmake --build build -j "$jobs"
 
-# 2. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer;
+# 3. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails it.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON -DQDX_REQUIRE_ALL_TESTS=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON -DQDX_REQUIRE_ALL_TESTS=ON \
+  -DQDX_WINDOWS_BUILD="$PWD/build-windows"
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# 3. The dialog fuzzer: replay the seeds and kept findings, then fuzz for a
+# 4. The dialog fuzzer: replay the seeds and kept findings, then fuzz for a
 # bounded time. A finding stops here; keep it in tests/fuzz/regressions.
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQDX_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
@@ -52,8 +70,8 @@ build-fuzz/tests/fuzz/dialog_fuzzer -max_total_time="${QDX_FUZZ_SECONDS:-60}" -m
   -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ \
   build-fuzz/corpus tests/fuzz/corpus tests/fuzz/regressions
 
-# 4. What the program costs, against its targets.
+# 5. What the program costs, against its targets.
 python3 bench/run
 
-# 5. Every test of the program as built in step 1.
+# 6. Every test of the program as built in step 2.
 ctest --test-dir build --output-on-failure -j "$jobs"

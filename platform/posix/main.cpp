@@ -11,6 +11,8 @@
 
 #include "console/platform.hpp"
 #include "order/order.hpp"
+#include "platform/line_ends.hpp"
+#include "platform/printer_fault.hpp"
 
 extern char** environ;
 
@@ -20,20 +22,7 @@ namespace {
 
 // ---- Standard input ------------------------------------------------------
 //
-// Lines here end in LF alone. Each LF not preceded by CR is handed on as
-// CR LF, so the line reader sees what it would see on DOS. Raw bytes are
-// read 128 at a time, translated as a whole, and handed out as the reader
-// asks for them.
-
-struct InputTranslation {
-    char raw[128];
-    char lines[256];  // the raw bytes translated: at most twice as many
-    uint16_t next;
-    uint16_t end;
-    bool after_cr;    // the last raw byte was a CR, perhaps in an earlier read
-};
-
-InputTranslation input;
+// Lines here end in LF alone; the shared translation makes them CR LF.
 
 int16_t read_raw(int fd, char* buffer, uint16_t count) {
     for (;;) {
@@ -43,28 +32,9 @@ int16_t read_raw(int fd, char* buffer, uint16_t count) {
     }
 }
 
-int16_t read_input(char* buffer, uint16_t count) {
-    if (input.next == input.end) {
-        const int16_t got = read_raw(0, input.raw, sizeof input.raw);
-        if (got <= 0) return got;
-        char* to = input.lines;
-        bool after_cr = input.after_cr;
-        for (const char* raw = input.raw; raw != input.raw + got; ++raw) {
-            const char byte = *raw;
-            if (byte == '\n' && !after_cr) *to++ = '\r';
-            *to++ = byte;
-            after_cr = byte == '\r';
-        }
-        input.after_cr = after_cr;
-        input.next = 0;
-        input.end = static_cast<uint16_t>(to - input.lines);
-    }
-    uint16_t n = static_cast<uint16_t>(input.end - input.next);
-    if (n > count) n = count;
-    memcpy(buffer, input.lines + input.next, n);
-    input.next = static_cast<uint16_t>(input.next + n);
-    return static_cast<int16_t>(n);
-}
+int16_t read_stdin(char* buffer, uint16_t count) { return read_raw(0, buffer, count); }
+
+LoneLfTranslation input;
 
 // ---- Output --------------------------------------------------------------
 
@@ -86,7 +56,7 @@ int write_all(int fd, const char* data, size_t count) {
 // ---- The printer ---------------------------------------------------------
 //
 // A printer fault does not stop the dialog: every later write is still
-// tried, and the fault is reported once at exit, with exit code 2.
+// tried, and the fault is reported once at exit.
 
 enum class Printer : uint8_t { undecided, fd4, spooler, failed };
 
@@ -145,9 +115,12 @@ void start_spooler() {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
+    // The job is named as on every platform, not "(stdin)".
     char lp[] = "lp";
     char silent[] = "-s";
-    char* argv[] = {lp, silent, nullptr};
+    char title_option[] = "-t";
+    char title[] = "QDX order form";
+    char* argv[] = {lp, silent, title_option, title, nullptr};
     pid_t child = -1;
     int failed = posix_spawnp(&child, "lp", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -196,11 +169,10 @@ void write_printer(const char* data, uint16_t count) {
     }
 }
 
-// The reason comes in one or two parts.
+void write_stderr(const char* text, uint32_t length) { write_all(2, text, length); }
+
 void write_error_line(const char* reason, const char* detail = nullptr) {
-    const char* parts[] = {"qdx: the order form was not printed: ", reason, detail, "\n"};
-    for (const char* part : parts)
-        if (part != nullptr) write_all(2, part, strlen(part));
+    report_printer_fault(write_stderr, "\n", reason, detail);
 }
 
 // Finishes printing; returns true when the form was not printed whole,
@@ -228,16 +200,9 @@ bool printer_failed() {
     do {
         done = waitpid(printer.spooler, &status, 0);
     } while (done < 0 && errno == EINTR);
-    char number[12];
+    char number[11];
     auto digits = [&number](int value) {
-        char* at = number + sizeof number - 1;
-        *at = '\0';
-        unsigned v = static_cast<unsigned>(value);
-        do {
-            *--at = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        return at;
+        return decimal_text(static_cast<uint32_t>(value), number);
     };
     if (done < 0) {
         write_error_line("lp: ", strerror(errno));
@@ -261,7 +226,7 @@ bool printer_failed() {
 }  // namespace
 
 int16_t read(Channel channel, char* buffer, uint16_t count) {
-    if (channel == channel_input) return read_input(buffer, count);
+    if (channel == channel_input) return read_translated(input, read_stdin, buffer, count);
     return read_raw(channel, buffer, count);
 }
 
@@ -273,8 +238,7 @@ void write(Channel channel, const char* data, uint16_t count) {
 }
 
 void terminate(uint8_t exit_code) {
-    if (printer_failed() && exit_code == 0) exit_code = 2;
-    _exit(exit_code);
+    _exit(exit_code_after_printing(exit_code, printer_failed()));
 }
 
 void shrink_memory() {}

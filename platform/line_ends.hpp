@@ -1,0 +1,28 @@
+// Input from a pipe or a file made on a system whose lines end in LF alone.
+// Each LF that has no CR before it is handed on as CR LF, so the line
+// reader sees what it would see on DOS or at a Windows console; a CR LF
+// pair split across two reads stays one pair. Shared by the POSIX and the
+// Windows layer.
+#pragma once
+
+#include <stdint.h>
+
+namespace qdx::platform {
+
+// One raw read of standard input: a count, 0 at the end, negative on error.
+using RawRead = int16_t (*)(char* buffer, uint16_t count);
+
+struct LoneLfTranslation {
+    char raw[128];
+    char lines[256];  // the raw bytes translated: at most twice as many
+    uint16_t next;
+    uint16_t end;
+    bool after_cr;    // the last raw byte was a CR, perhaps in an earlier read
+};
+
+// Hands out up to `count` translated bytes, reading 128 raw bytes whenever
+// the translated ones are used up. Returns what `raw` returned when that
+// was 0 or an error.
+int16_t read_translated(LoneLfTranslation& state, RawRead raw, char* buffer, uint16_t count);
+
+}  // namespace qdx::platform

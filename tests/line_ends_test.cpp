@@ -1,0 +1,83 @@
+// Standard input with lone LFs, as the hosted layers hand it to the line
+// reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/line_ends.hpp"
+
+namespace {
+
+using qdx::platform::LoneLfTranslation;
+
+// The raw reads: each piece is what one read delivers, then the end (or
+// an error).
+std::vector<std::string> pieces;
+size_t next_piece;
+bool fail_at_end;
+
+int16_t raw_read(char* buffer, uint16_t count) {
+    if (next_piece == pieces.size()) return fail_at_end ? -1 : 0;
+    const std::string& piece = pieces[next_piece++];
+    EXPECT_LE(piece.size(), count);
+    piece.copy(buffer, piece.size());
+    return static_cast<int16_t>(piece.size());
+}
+
+struct Translated {
+    std::string bytes;
+    int16_t last;
+};
+
+// Everything translated, taken `ask` bytes at a time.
+Translated translate(std::vector<std::string> raw, uint16_t ask = 128, bool fail = false) {
+    pieces = std::move(raw);
+    next_piece = 0;
+    fail_at_end = fail;
+    static LoneLfTranslation state;
+    state = LoneLfTranslation{};
+    Translated t{};
+    char buffer[128];
+    for (;;) {
+        t.last = qdx::platform::read_translated(state, raw_read, buffer, ask);
+        if (t.last <= 0) return t;
+        EXPECT_LE(t.last, ask);
+        t.bytes.append(buffer, static_cast<size_t>(t.last));
+    }
+}
+
+TEST(LoneLfTranslation, LineEnds) {
+    struct { std::vector<std::string> raw; std::string out; } cases[] = {
+        {{"6\n2\ny\nY\n"}, "6\r\n2\r\ny\r\nY\r\n"},
+        {{"6\r\n2\r\n"}, "6\r\n2\r\n"},
+        {{"\n\n"}, "\r\n\r\n"},
+        {{"a\rb\n"}, "a\rb\r\n"},        // a lone CR stays as it is
+        {{"\r\r\n"}, "\r\r\n"},
+        {{"6\r", "\n2\n"}, "6\r\n2\r\n"},  // the pair split across reads
+        {{"6", "\n", "\r", "\n"}, "6\r\n\r\n"},
+        {{"12"}, "12"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        Translated t = translate(c.raw);
+        EXPECT_EQ(t.bytes, c.out) << c.out;
+        EXPECT_EQ(t.last, 0);
+    }
+}
+
+TEST(LoneLfTranslation, AFullReadOfLineFeedsDoublesAndIsHandedOutInPieces) {
+    const std::string raw(128, '\n');
+    std::string doubled;
+    for (int i = 0; i < 128; ++i) doubled += "\r\n";
+    for (uint16_t ask : {uint16_t{1}, uint16_t{7}, uint16_t{128}})
+        EXPECT_EQ(translate({raw, "x\n"}, ask).bytes, doubled + "x\r\n") << ask;
+}
+
+TEST(LoneLfTranslation, ReadErrorIsPassedOn) {
+    Translated t = translate({"5\n"}, 128, true);
+    EXPECT_EQ(t.bytes, "5\r\n");
+    EXPECT_LT(t.last, 0);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// qdx_launch FORM PROGRAM [ARGUMENT...]: runs PROGRAM with this process's standard handles
+// and with FORM, a file created anew, as its C runtime's file descriptor 4,
+// handed over the way cmd.exe hands over `4>FORM`: in the start-up
+// information's reserved block (a count, then a flag byte and a handle for
+// each descriptor). Ends with PROGRAM's exit code; 120 and up are its own
+// failures.
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char descriptor_open = 0x01;
+constexpr unsigned char descriptor_pipe = 0x08;
+constexpr unsigned char descriptor_device = 0x40;
+
+HANDLE inheritable(HANDLE handle) {
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS))
+        return INVALID_HANDLE_VALUE;
+    return copy;
+}
+
+unsigned char flags_for(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_CHAR: return descriptor_open | descriptor_device;
+    case FILE_TYPE_PIPE: return descriptor_open | descriptor_pipe;
+    default: return descriptor_open;
+    }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) return 120;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE form = CreateFileW(argv[1], GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (form == INVALID_HANDLE_VALUE) return 121;
+
+    constexpr int count = 5;
+    HANDLE handles[count] = {inheritable(GetStdHandle(STD_INPUT_HANDLE)),
+                             inheritable(GetStdHandle(STD_OUTPUT_HANDLE)),
+                             inheritable(GetStdHandle(STD_ERROR_HANDLE)), INVALID_HANDLE_VALUE,
+                             form};
+    unsigned char block[sizeof(int) + count * (1 + sizeof(HANDLE))];
+    const int n = count;
+    std::memcpy(block, &n, sizeof n);
+    for (int i = 0; i < count; ++i) {
+        block[sizeof(int) + i] = flags_for(handles[i]);
+        std::memcpy(block + sizeof(int) + count + i * sizeof(HANDLE), &handles[i],
+                    sizeof(HANDLE));
+    }
+
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = handles[0];
+    start.hStdOutput = handles[1];
+    start.hStdError = handles[2];
+    start.cbReserved2 = sizeof block;
+    start.lpReserved2 = block;
+
+    // Each argument in quotes; the tests' arguments hold none.
+    wchar_t command[32768] = L"";
+    size_t room = sizeof command / sizeof command[0];
+    for (int i = 2; i < argc; ++i) {
+        if (wcslen(command) + wcslen(argv[i]) + 4 > room) return 124;
+        if (i > 2) wcscat(command, L" ");
+        wcscat(command, L"\"");
+        wcscat(command, argv[i]);
+        wcscat(command, L"\"");
+    }
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(argv[2], command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                        &child))
+        return 122;
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 123;
+    GetExitCodeProcess(child.hProcess, &code);
+    return static_cast<int>(code);
+}

@@ -1,0 +1,311 @@
+// qdx.exe under wine: the same bytes as the Linux program on every dialog,
+// and the form printed as one page through the Windows printer path.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogs.hpp"
+#include "expected.hpp"
+#include "files.hpp"
+#include "process.hpp"
+
+namespace {
+
+const std::string linux_program = QDX_PROGRAM;
+const std::string windows_program = QDX_EXE;
+const std::string launcher = QDX_LAUNCH;
+const std::string wine = QDX_WINE;
+const std::string printed_order = dialogs::answers({"6", "2", "y", "Y"}, "\n");
+
+// What wine needs of this environment, and `extra`.
+std::vector<std::string> wine_environment(std::vector<std::string> extra = {}) {
+    for (const char* name : {"HOME", "PATH", "WINEPREFIX", "WINESERVER", "TMPDIR", "USER"})
+        if (const char* value = std::getenv(name)) extra.push_back(std::string(name) + "=" + value);
+    extra.push_back("WINEDEBUG=-all");
+    return extra;
+}
+
+// wine's background processes keep the standard handles of the run that
+// starts them: started here once, on /dev/null, they hold nothing of a test.
+class Wine : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const std::string quiet = " </dev/null >/dev/null 2>&1";
+        std::system(("wineserver -p" + quiet).c_str());
+        std::system((wine + " cmd /c exit" + quiet).c_str());
+    }
+};
+const auto* const wine_environment_set_up = ::testing::AddGlobalTestEnvironment(new Wine);
+
+std::string temp_path(const char* stem) {
+    std::string name = std::string("/tmp/") + stem + "-XXXXXX";
+    int fd = mkstemp(name.data());
+    close(fd);
+    return name;
+}
+
+// The Windows name of a file here: wine's drive Z: is the root.
+std::string windows_path(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return "Z:" + path;
+}
+
+// qdx.exe with the form file as its file descriptor 4, as cmd's `4>` gives it.
+process::Result run_windows(process::Options o) {
+    const std::string form = temp_path("qdx-form");
+    o.printer = process::Printer::closed;
+    o.env = wine_environment();
+    std::vector<std::string> args = {launcher, windows_path(form), windows_program};
+    args.insert(args.end(), o.args.begin(), o.args.end());
+    o.args = args;
+    process::Result r = process::run(o, wine);
+    r.prn = files::read_file(form);
+    unlink(form.c_str());
+    return r;
+}
+
+process::Result run_linux(process::Options o) { return process::run(o, linux_program); }
+
+void expect_same(const process::Result& windows, const process::Result& linux,
+                 const std::string& what) {
+    EXPECT_EQ(windows.out, linux.out) << what;
+    EXPECT_EQ(windows.err, linux.err) << what;
+    EXPECT_EQ(windows.prn, linux.prn) << what;
+    EXPECT_EQ(windows.exit_code, linux.exit_code) << what;
+}
+
+TEST(WindowsProgram, EveryDialogAsOnLinux) {
+    for (const dialogs::Dialog& d : dialogs::all()) {
+        process::Options o;
+        o.input = d.input;
+        expect_same(run_windows(o), run_linux(o), d.name);
+    }
+}
+
+TEST(WindowsProgram, PipedInputSplitAcrossReadsAsOnLinux) {
+    process::Options o;
+    o.pieces = {"6\r", "\n2", "\r", "\ny\n", "Y", "\r\n"};
+    process::Result windows = run_windows(o);
+    expect_same(windows, run_linux(o), "pieces");
+    EXPECT_EQ(windows.out, expected::screen(6, 2, 'Y'));
+}
+
+TEST(WindowsProgram, ArgumentsChangeNothing) {
+    process::Options o;
+    o.input = printed_order;
+    o.args = {"--help", "/?", "5", "order.txt"};
+    expect_same(run_windows(o), run_linux(o), "arguments");
+}
+
+TEST(WindowsProgram, ClosedStandardOutputChangesNothingElse) {
+    process::Options o;
+    o.input = "0\n6\n9\n2\nx\ny\nmaybe\nY\n";
+    o.close_stdout = true;
+    process::Result r = run_windows(o);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.prn, expected::form(expected::worked_example_summary));
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+// ---- The Windows printer path ----------------------------------------------
+
+// A printed page read back as text: each word put in the column and line
+// its box gives, on a grid of the page's own cell size.
+struct Page {
+    std::vector<std::string> lines;
+};
+
+std::string unescape(std::string s) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"},
+        {"\xC2\xAD", "-"},  // the printer driver's soft hyphen for "-"
+    };
+    for (const auto& [from, to] : entities)
+        for (size_t at; (at = s.find(from)) != std::string::npos;)
+            s.replace(at, std::string(from).size(), to);
+    return s;
+}
+
+struct Word {
+    double x, y, right;
+    std::string text;
+};
+
+// From `pdftotext -bbox` output: the pages, each as its lines.
+std::vector<Page> read_pages(const std::string& html) {
+    std::vector<Page> pages;
+    const std::regex word_box(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">"
+        "([^<]*)</word>");
+    std::vector<std::vector<Word>> words;
+    std::istringstream in(html);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("<page ") != std::string::npos) words.emplace_back();
+        std::smatch m;
+        if (!words.empty() && std::regex_search(line, m, word_box))
+            words.back().push_back(
+                {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), unescape(m[4])});
+    }
+    for (const auto& page : words) {
+        // The cell: the width of the longest word over its characters; the
+        // line: the smallest step between two lines.
+        double cell = 0, line_step = 1e9, top = 1e9;
+        size_t longest = 0;
+        for (const Word& w : page) {
+            if (w.text.size() > longest) {
+                longest = w.text.size();
+                cell = (w.right - w.x) / static_cast<double>(w.text.size());
+            }
+            top = std::min(top, w.y);
+            for (const Word& v : page)
+                if (v.y - w.y > 1.0) line_step = std::min(line_step, v.y - w.y);
+        }
+        Page p;
+        for (const Word& w : page) {
+            const size_t row = static_cast<size_t>(std::lround((w.y - top) / line_step));
+            const size_t column = static_cast<size_t>(std::lround(w.x / cell));
+            if (p.lines.size() <= row) p.lines.resize(row + 1);
+            std::string& text = p.lines[row];
+            if (text.size() < column) text.resize(column, ' ');
+            text.replace(column, w.text.size(), w.text);
+        }
+        pages.push_back(p);
+    }
+    return pages;
+}
+
+// Lines without the margin they all share and without trailing blanks, and
+// without blank lines at the end.
+std::vector<std::string> trimmed(std::vector<std::string> lines) {
+    size_t margin = std::string::npos;
+    for (std::string& l : lines) {
+        l.erase(l.find_last_not_of(' ') + 1);
+        if (!l.empty()) margin = std::min(margin, l.find_first_not_of(' '));
+    }
+    for (std::string& l : lines) l.erase(0, std::min(margin, l.size()));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+std::vector<std::string> form_lines(const std::string& form) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = form.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(form.substr(start, end - start));
+    lines.push_back(form.substr(start, form.find("\r\f", start) - start));
+    return lines;
+}
+
+bool spooler_running() {
+    return std::system("lpstat -r 2>/dev/null | grep -qx 'scheduler is running'") == 0;
+}
+
+// Under wine the Windows printers are the CUPS queues: a raw queue sends
+// what wine's printer driver makes (PostScript) to a socket of this test.
+TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
+    if (!spooler_running()) {
+#ifdef QDX_REQUIRE_ALL
+        FAIL() << "no CUPS scheduler is running";
+#else
+        GTEST_SKIP() << "no CUPS scheduler is running";
+#endif
+    }
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    ASSERT_EQ(listen(listener, 1), 0);
+    const std::string queue = "qdx-windows-" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("lpadmin -p " + queue + " -E -v socket://127.0.0.1:" +
+                           std::to_string(ntohs(address.sin_port)) + " -m raw 2>/dev/null")
+                              .c_str()),
+              0);
+
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::closed;
+    o.env = wine_environment({"PRINTER=" + queue});
+    o.args = {windows_program};
+    process::Result r = process::run(o, wine);
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+
+    std::string job;
+    pollfd waiting{listener, POLLIN, 0};
+    if (poll(&waiting, 1, 60000) == 1) {
+        int printer = accept(listener, nullptr, nullptr);
+        pollfd data{printer, POLLIN, 0};
+        char buffer[65536];
+        while (poll(&data, 1, 30000) == 1) {
+            ssize_t n = read(printer, buffer, sizeof buffer);
+            if (n <= 0) break;
+            job.append(buffer, static_cast<size_t>(n));
+        }
+        close(printer);
+    }
+    close(listener);
+    std::system(("lpadmin -x " + queue).c_str());
+    ASSERT_EQ(job.compare(0, 4, "%!PS"), 0) << job.substr(0, 80);
+    EXPECT_NE(job.find("%%Title: QDX order form"), std::string::npos);
+
+    const std::string ps = temp_path("qdx-job"), pdf = ps + ".pdf", text = ps + ".html";
+    files::write_file(ps, job);
+    ASSERT_EQ(std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -sOutputFile=" +
+                           pdf + " " + ps + " && pdftotext -bbox " + pdf + " " + text)
+                              .c_str()),
+              0);
+    std::vector<Page> pages = read_pages(files::read_file(text));
+    for (const std::string& f : {ps, pdf, text}) unlink(f.c_str());
+
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<std::string> printed = trimmed(pages[0].lines);
+    const std::vector<std::string> wanted =
+        trimmed(form_lines(expected::form(expected::worked_example_summary)));
+    ASSERT_EQ(printed.size(), wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_EQ(printed[i], wanted[i]) << "line " << i + 1;
+}
+
+TEST(WindowsPrinter, NoPrinterAtAll) {
+    // A spooler that cannot be reached: wine finds no printer.
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::closed;
+    o.env = wine_environment({"CUPS_SERVER=/nonexistent/cups.sock"});
+    o.args = {windows_program};
+    process::Result r = process::run(o, wine);
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, "qdx: the order form was not printed: no default printer\r\n");
+    EXPECT_EQ(r.exit_code, 2);
+}
+
+TEST(WindowsPrinter, NoMeansNoPrinterIsLookedFor) {
+    process::Options o;
+    o.input = dialogs::answers({"6", "2", "y", "n"}, "\n");
+    o.printer = process::Printer::closed;
+    o.env = wine_environment({"CUPS_SERVER=/nonexistent/cups.sock"});
+    o.args = {windows_program};
+    process::Result r = process::run(o, wine);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+}  // namespace
