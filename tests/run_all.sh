@@ -32,7 +32,7 @@ if ! lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
   for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -qx 'scheduler is running' && break; sleep 0.2; done
 fi
 
-rm -rf build build-asan build-fuzz build-bench build-windows
+rm -rf build build-asan build-fuzz build-bench build-bench-windows build-windows
 
 # 1. qdx.exe and its unit tests, cross-built, the tests run under wine. One
 # wine prefix for the whole run, made here; wine's background processes are
