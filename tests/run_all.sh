@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev
           dosbox clang libclang-rt-14-dev valgrind strace python3
-          g++-mingw-w64-x86-64 wine wine64 ghostscript poppler-utils)
+          g++-mingw-w64-x86-64 wine wine64 ghostscript poppler-utils unzip
+          dpkg-dev debhelper lintian groff man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -40,31 +41,34 @@ rm -rf build build-asan build-fuzz build-bench build-bench-windows build-windows
 # standard handles of the run that starts them.
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
 cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DQDX_REQUIRE_ALL_TESTS=ON
+  -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON
 cmake --build build-windows -j "$jobs"
+mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
-ctest --test-dir build-windows --output-on-failure
+ctest --test-dir build-windows --output-on-failure --no-tests=error
 
 # 2. The program and every test, built here and run last; its tests include
-# qdx.exe against the Linux program and on the Windows printer path.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQDX_REQUIRE_ALL_TESTS=ON \
-  -DQDX_WINDOWS_BUILD="$PWD/build-windows"
+# qdx.exe against the Linux program and on the Windows printer path, the
+# Windows zip, and the Debian package built, installed and removed.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON \
+  -DQDX_WINDOWS_BUILD="$PWD/build-windows" -DQDX_PACKAGE_TESTS=ON
 cmake --build build -j "$jobs"
 
 # 3. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails it.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON -DQDX_REQUIRE_ALL_TESTS=ON \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON -DQDX_TESTS=ON \
+  -DQDX_REQUIRE_ALL_TESTS=ON \
   -DQDX_WINDOWS_BUILD="$PWD/build-windows"
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
 # 4. The dialog fuzzer: replay the seeds and kept findings, then fuzz for a
 # bounded time. A finding stops here; keep it in tests/fuzz/regressions.
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQDX_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
-ctest --test-dir build-fuzz --output-on-failure
+ctest --test-dir build-fuzz --output-on-failure --no-tests=error
 mkdir -p build-fuzz/corpus build-fuzz/findings
 build-fuzz/tests/fuzz/dialog_fuzzer -max_total_time="${QDX_FUZZ_SECONDS:-60}" -max_len=2048 \
   -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ \
@@ -74,4 +78,4 @@ build-fuzz/tests/fuzz/dialog_fuzzer -max_total_time="${QDX_FUZZ_SECONDS:-60}" -m
 python3 bench/run
 
 # 6. Every test of the program as built in step 2.
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"

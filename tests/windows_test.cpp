@@ -120,6 +120,48 @@ TEST(WindowsProgram, ClosedStandardOutputChangesNothingElse) {
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// ---- The Windows zip --------------------------------------------------------
+
+TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
+    const std::string build = QDX_WINDOWS_BUILD_DIR;
+    const std::string zip = build + "/qdx-1.1-windows-x86_64.zip";
+    ASSERT_EQ(std::system(("cmake --build " + build + " --target windows-zip >/dev/null").c_str()),
+              0);
+    char name[] = "/tmp/qdx-zip-XXXXXX";
+    const std::string dir = mkdtemp(name);
+    ASSERT_EQ(std::system(("cd " + dir + " && unzip -q " + zip).c_str()), 0);
+    FILE* listing = popen(("cd " + dir + " && LC_ALL=C ls -A").c_str(), "r");
+    char buffer[256];
+    std::string names;
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, listing)) > 0;) names.append(buffer, n);
+    pclose(listing);
+    EXPECT_EQ(names, "LICENSE.txt\nREADME.txt\nqdx.com\nqdx.exe\n");
+
+    for (const char* text : {"README.txt", "LICENSE.txt"}) {
+        const std::string bytes = files::read_file(dir + "/" + text);
+        EXPECT_NE(bytes.find("\r\n"), std::string::npos) << text;
+        for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+            ASSERT_TRUE(at > 0 && bytes[at - 1] == '\r') << text << " has a lone LF at " << at;
+    }
+    EXPECT_NE(files::read_file(dir + "/LICENSE.txt").find("MIT License"), std::string::npos);
+    const std::string com = files::read_file(dir + "/qdx.com");
+    EXPECT_GT(com.size(), 0u);
+    EXPECT_LE(com.size(), 4096u);
+
+    process::Options o;
+    o.input = printed_order;
+    const std::string form = temp_path("qdx-form");
+    o.printer = process::Printer::closed;
+    o.env = wine_environment();
+    o.args = {launcher, windows_path(form), dir + "/qdx.exe"};
+    process::Result r = process::run(o, wine);
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(files::read_file(form), expected::form(expected::worked_example_summary));
+    EXPECT_EQ(r.exit_code, 0);
+    unlink(form.c_str());
+    std::system(("rm -rf " + dir).c_str());
+}
+
 // ---- The Windows printer path ----------------------------------------------
 
 // A printed page read back as text: each word put in the column and line
