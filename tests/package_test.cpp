@@ -148,7 +148,8 @@ TEST(Readme, FirstCommandBuildsTheProgramsOnly) {
 
     const std::string dir = temp_directory();
     const std::string tree = fresh_copy(dir);
-    const Shell run = shell("cd " + tree + " && printf '1\\nn\\nn\\n' | " + command);
+    // The answers are for the program at the end of the command.
+    const Shell run = shell("cd " + tree + " && printf '1\\nn\\nn\\n' | { " + command + "; }");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(expected::start + expected::copies_question), std::string::npos)
         << run.output;
