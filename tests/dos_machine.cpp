@@ -21,6 +21,8 @@ struct Machine {
     unsigned read_size = 0;
     uint32_t image_end = 0;  // offset just past the loaded file
     bool stack_set = false;
+    Cpu cpu = Cpu::i386;
+    bool flags_pushed = false;  // the last instruction was PUSHF
 
     uint16_t reg16(int reg) {
         uint32_t v = 0;
@@ -50,6 +52,7 @@ struct Machine {
                        cx = reg16(UC_X86_REG_CX), dx = reg16(UC_X86_REG_DX);
         const uint16_t ds = reg16(UC_X86_REG_DS);
         const uint64_t buffer = (uint64_t{ds} << 4) + dx;
+        result.functions.push_back(static_cast<uint8_t>(ax >> 8));
         switch (ax >> 8) {
         case 0x3F: {
             if (bx != 0) return fail("read from handle " + std::to_string(bx));
@@ -90,13 +93,31 @@ struct Machine {
         }
     }
 
-    void step() {
+    // An older processor's FLAGS, as PUSHF left them on the stack.
+    void fake_pushed_flags(uint32_t esp) {
+        const uint64_t at = (uint64_t{reg16(UC_X86_REG_SS)} << 4) + (esp & 0xFFFF);
+        uint16_t flags = 0;
+        uc_mem_read(uc, at, &flags, sizeof flags);
+        flags = cpu == Cpu::i8086 ? static_cast<uint16_t>(flags | 0xF000)
+                                  : static_cast<uint16_t>(flags & 0x0FFF);
+        uc_mem_write(uc, at, &flags, sizeof flags);
+    }
+
+    void step(uint64_t address) {
         ++result.instructions;
         uint32_t esp = 0;
         uc_reg_read(uc, UC_X86_REG_ESP, &esp);
         if (esp > 0xFFFF) return fail("ESP above 64 KB");
+        if (flags_pushed) fake_pushed_flags(esp);
+        if (cpu != Cpu::i386) {
+            uint8_t opcode = 0;
+            uc_mem_read(uc, address, &opcode, 1);
+            flags_pushed = opcode == 0x9C;
+        }
         if (!stack_set) {
-            if (result.instructions == 2) {
+            // DOS leaves SP at the top of the segment; the program's own
+            // stack lies below it, above the program.
+            if (esp < 0xFF00) {
                 stack_set = true;
                 result.stack_top = esp;
                 result.lowest_sp = esp;
@@ -121,17 +142,20 @@ struct Machine {
 void on_interrupt(uc_engine*, uint32_t number, void* self) {
     static_cast<Machine*>(self)->interrupt(number);
 }
-void on_code(uc_engine*, uint64_t, uint32_t, void* self) { static_cast<Machine*>(self)->step(); }
+void on_code(uc_engine*, uint64_t address, uint32_t, void* self) {
+    static_cast<Machine*>(self)->step(address);
+}
 void on_memory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* self) {
     static_cast<Machine*>(self)->memory(type, address, size);
 }
 
 }  // namespace
 
-Run run(const std::string& image, const std::string& input, unsigned read_size) {
+Run run(const std::string& image, const std::string& input, unsigned read_size, Cpu cpu) {
     Machine m;
     m.input = input;
     m.read_size = read_size;
+    m.cpu = cpu;
     m.image_end = static_cast<uint32_t>(0x100 + image.size());
     if (uc_open(UC_ARCH_X86, UC_MODE_16, &m.uc) != UC_ERR_OK) {
         m.result.fault = "no emulator";

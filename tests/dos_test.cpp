@@ -28,7 +28,28 @@ void expect_sound(const dos::Run& r, const std::string& what) {
 
 TEST(DosProgram, IsSmall) {
     ASSERT_FALSE(image.empty());
-    EXPECT_LE(image.size(), 4096u);
+    EXPECT_LE(image.size(), 3840u);
+}
+
+// On a processor older than a 386 the program says so and ends with exit
+// code 3, before it resizes its memory, writes the banner or reads.
+TEST(DosProgram, RefusesAProcessorOlderThanA386) {
+    for (dos::Cpu cpu : {dos::Cpu::i8086, dos::Cpu::i286}) {
+        const std::string what = cpu == dos::Cpu::i8086 ? "8086" : "286";
+        dos::Run r = dos::run(image, "6\r\n2\r\ny\r\nY\r\n", 0, cpu);
+        EXPECT_EQ(r.fault, "") << what;
+        EXPECT_EQ(r.err, "QDX needs an 80386 or later processor.\r\n") << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.prn, "") << what;
+        EXPECT_EQ(r.exit_code, 3) << what;
+        EXPECT_EQ(r.functions, (std::vector<uint8_t>{0x40, 0x4C})) << what;
+        EXPECT_EQ(r.writes[2], 1u) << what;
+    }
+    // A 386 passes the test: the dialog runs as ever.
+    dos::Run r = dos::run(image, "1\r\nn\r\nn\r\n", 0, dos::Cpu::i386);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.functions.front(), 0x4A);
 }
 
 TEST(DosProgram, WholeRuns) {

@@ -10,12 +10,52 @@
 // stack that follows it.
 extern "C" char __bss_start[], __bss_end[], __stack_top[];
 
-// Entry at 100h. The stack moves to its place above the program before
-// anything else, .bss is cleared, and the dialog runs; it never returns.
+// Entry at 100h. First the processor: the rest of the program is compiled
+// for a 386 (32-bit operand and address prefixes), which an 8086, 8088,
+// 80186 or 286 would run as other instructions. The FLAGS test tells them
+// apart with plain 8086 instructions: an 8086/8088/80186 cannot clear FLAGS
+// bits 12 to 15, a 286 in real mode cannot set them, a 386 can do both.
+// Older processors get one line on standard error and exit code 3, before
+// anything else is done. Then the stack moves to its place above the
+// program, .bss is cleared, and the dialog runs; it never returns.
 asm(R"(
     .section .text.start, "ax"
     .globl _start
+    .code16
 _start:
+    pushf
+    pushf
+    popw    %ax
+    andw    $0x0FFF, %ax
+    pushw   %ax
+    popf
+    pushf
+    popw    %ax
+    andw    $0xF000, %ax
+    cmpw    $0xF000, %ax
+    je      .Lolder_processor
+    movw    $0x7000, %ax
+    pushw   %ax
+    popf
+    pushf
+    popw    %ax
+    popf
+    testw   $0x7000, %ax
+    jnz     .Lprocessor_ok
+.Lolder_processor:
+    movw    $0x4000, %ax
+    movw    $2, %bx
+    movw    $.Lneeds_386_end - .Lneeds_386, %cx
+    movw    $.Lneeds_386, %dx
+    int     $0x21
+    movw    $0x4C03, %ax
+    int     $0x21
+.Lneeds_386:
+    .ascii  "QDX needs an 80386 or later processor."
+    .byte   13, 10
+.Lneeds_386_end:
+.Lprocessor_ok:
+    .code16gcc
     movl    $__stack_top, %esp
     cld
     movw    $__bss_start, %di
