@@ -86,6 +86,9 @@ TEST_F(DebianPackage, HoldsTheProgramsManPageAndDocs) {
                              "./usr/share/doc/qdx/README.md.gz",
                              "./usr/share/doc/qdx/changelog.Debian.gz"})
         EXPECT_NE(listing.output.find(std::string(path) + "\n"), std::string::npos) << path;
+    // The DOS program is the one the emulator tests ran, byte for byte.
+    const Shell com = shell("dpkg-deb --fsys-tarfile " + deb + " | tar -xOf - ./usr/share/qdx/qdx.com");
+    EXPECT_EQ(com.output, files::read_file(QDX_COM));
     const Shell fields = shell("dpkg-deb -f " + deb + " Package Version Depends Recommends");
     EXPECT_NE(fields.output.find("Version: 1.1-1\n"), std::string::npos) << fields.output;
     EXPECT_NE(fields.output.find("Depends: libc6"), std::string::npos) << fields.output;

@@ -64,15 +64,19 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
-# 4. The dialog fuzzer: replay the seeds and kept findings, then fuzz for a
-# bounded time. A finding stops here; keep it in tests/fuzz/regressions.
-CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQDX_FUZZ=ON
+# 4. The fuzzers: replay the seeds and kept findings, then fuzz for a
+# bounded time: the dialog on the core, and qdx.com (from step 2) against
+# the core. A finding stops here; keep it in tests/fuzz/regressions.
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQDX_FUZZ=ON \
+  -DQDX_COM_IMAGE="$PWD/build/qdx.com"
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure --no-tests=error
-mkdir -p build-fuzz/corpus build-fuzz/findings
-build-fuzz/tests/fuzz/dialog_fuzzer -max_total_time="${QDX_FUZZ_SECONDS:-60}" -max_len=2048 \
-  -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ \
-  build-fuzz/corpus tests/fuzz/corpus tests/fuzz/regressions
+for fuzzer in dialog_fuzzer dos_fuzzer; do
+  mkdir -p "build-fuzz/corpus-$fuzzer" build-fuzz/findings
+  "build-fuzz/tests/fuzz/$fuzzer" -max_total_time="${QDX_FUZZ_SECONDS:-60}" -max_len=2048 \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$fuzzer-" \
+    "build-fuzz/corpus-$fuzzer" tests/fuzz/corpus tests/fuzz/regressions
+done
 
 # 5. What the program costs, against its targets.
 python3 bench/run

@@ -10,7 +10,9 @@ SECTIONS
         KEEP(*(.text.start))
         *(.text .text.*)
     }
-    .rodata : { *(.rodata .rodata.*) }
+    /* Byte-aligned: a 386 reads any address, and every byte of padding
+       would be a byte of the file. */
+    .rodata : SUBALIGN(1) { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
     __bss_start = .;
