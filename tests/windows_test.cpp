@@ -110,14 +110,40 @@ TEST(WindowsProgram, ArgumentsChangeNothing) {
     expect_same(run_windows(o), run_linux(o), "arguments");
 }
 
-TEST(WindowsProgram, ClosedStandardOutputChangesNothingElse) {
+TEST(WindowsProgram, ChannelFaultsAsOnLinux) {
+    process::Options closed_in, directory_in, closed_out, full_out, broken_out;
+    closed_in.close_stdin = true;
+    directory_in.stdin_directory = true;
+    closed_out.close_stdout = true;
+    full_out.stdout_dev_full = true;
+    broken_out.stdout_broken_pipe = true;
+    const std::pair<const char*, process::Options*> faults[] = {
+        {"standard input closed", &closed_in},     {"standard input a directory", &directory_in},
+        {"standard output closed", &closed_out},   {"standard output full", &full_out},
+        {"standard output a broken pipe", &broken_out},
+    };
+    for (const auto& [what, o] : faults) {
+        o->input = "0\n6\n9\n2\nx\ny\nmaybe\nY\n";
+        expect_same(run_windows(*o), run_linux(*o), what);
+    }
+}
+
+TEST(WindowsProgram, UnwritableFormFileIsReported) {
     process::Options o;
-    o.input = "0\n6\n9\n2\nx\ny\nmaybe\nY\n";
-    o.close_stdout = true;
-    process::Result r = run_windows(o);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.prn, expected::form(expected::worked_example_summary));
-    EXPECT_EQ(r.exit_code, 0);
+    o.input = printed_order;
+    const std::string form = temp_path("qdx-form");
+    o.printer = process::Printer::closed;
+    o.env = wine_environment();
+    o.args = {launcher, "--read-only", windows_path(form), windows_program};
+    process::Result r = process::run(o, wine);
+    unlink(form.c_str());
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    const std::string start = "qdx: the order form was not printed: ";
+    ASSERT_GT(r.err.size(), start.size() + 2) << r.err;
+    EXPECT_EQ(r.err.compare(0, start.size(), start), 0) << r.err;
+    EXPECT_EQ(r.err.compare(r.err.size() - 2, 2, "\r\n"), 0) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(r.exit_code, 2);
 }
 
 // ---- The Windows zip --------------------------------------------------------

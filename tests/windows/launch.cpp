@@ -1,9 +1,11 @@
-// qdx_launch FORM PROGRAM [ARGUMENT...]: runs PROGRAM with this process's standard handles
+// qdx_launch [--read-only] FORM PROGRAM [ARGUMENT...]: runs PROGRAM with this
+// process's standard handles
 // and with FORM, a file created anew, as its C runtime's file descriptor 4,
 // handed over the way cmd.exe hands over `4>FORM`: in the start-up
 // information's reserved block (a count, then a flag byte and a handle for
-// each descriptor). Ends with PROGRAM's exit code; 120 and up are its own
-// failures.
+// each descriptor). With --read-only, FORM is opened for reading only, so
+// that every write to it fails. Ends with PROGRAM's exit code; 120 and up
+// are its own failures.
 #include <windows.h>
 
 #include <cstring>
@@ -35,10 +37,17 @@ unsigned char flags_for(HANDLE handle) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    const bool read_only = argc > 1 && wcscmp(argv[1], L"--read-only") == 0;
+    if (read_only) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) return 120;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE form = CreateFileW(argv[1], GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE form = CreateFileW(argv[1], read_only ? GENERIC_READ : GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              read_only ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
     if (form == INVALID_HANDLE_VALUE) return 121;
 
     constexpr int count = 5;
