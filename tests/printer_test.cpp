@@ -1,8 +1,4 @@
 // Printing without fd 4: the form goes to the print spooler through lp.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +12,7 @@
 #include "expected.hpp"
 #include "files.hpp"
 #include "process.hpp"
+#include "raw_queue.hpp"
 
 namespace {
 
@@ -128,55 +125,20 @@ TEST(Fd4, UnwritablePrinterFileIsReported) {
 // The real spooler: a raw queue whose device is a socket this test listens
 // on. Needs a running CUPS scheduler; the test command starts one.
 TEST(Spooler, RawQueueReceivesExactlyTheForm) {
-    if (std::system("lpstat -r 2>/dev/null | grep -qx 'scheduler is running'") != 0) {
-#ifdef QDX_REQUIRE_ALL
-        FAIL() << "no CUPS scheduler is running";
-#else
-        GTEST_SKIP() << "no CUPS scheduler is running";
-#endif
-    }
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    ASSERT_EQ(listen(listener, 1), 0);
-    const int port = ntohs(address.sin_port);
-
-    const std::string queue = "qdx-test-" + std::to_string(getpid());
-    const std::string add = "lpadmin -p " + queue + " -E -v socket://127.0.0.1:" +
-                            std::to_string(port) + " -m raw";
-    ASSERT_EQ(std::system(add.c_str()), 0);
+    QDX_NEED_SPOOLER();
+    raw_queue::RawQueue queue("qdx-test");
+    ASSERT_TRUE(queue.ready());
 
     process::Options o;
     o.input = printed_order;
     o.printer = process::Printer::closed;
-    o.env = {"LPDEST=" + queue, "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+    o.env = {"LPDEST=" + queue.name(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
     process::Result r = process::run(o, program);
     EXPECT_EQ(r.out.size(), 748u);
     EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
-
-    std::string received;
-    pollfd waiting{listener, POLLIN, 0};
-    if (poll(&waiting, 1, 60000) == 1) {
-        int printer = accept(listener, nullptr, nullptr);
-        pollfd data{printer, POLLIN, 0};
-        char buffer[4096];
-        while (poll(&data, 1, 30000) == 1) {
-            ssize_t n = read(printer, buffer, sizeof buffer);
-            if (n <= 0) break;
-            received.append(buffer, static_cast<size_t>(n));
-        }
-        close(printer);
-    }
-    close(listener);
-    std::system(("lpadmin -x " + queue).c_str());
-    EXPECT_EQ(received, printed_form);
+    EXPECT_EQ(queue.receive(), printed_form);
 }
 
 }  // namespace

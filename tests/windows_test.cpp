@@ -1,9 +1,5 @@
 // qdx.exe under wine: the same bytes as the Linux program on every dialog,
 // and the form printed as one page through the Windows printer path.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -20,6 +16,7 @@
 #include "expected.hpp"
 #include "files.hpp"
 #include "process.hpp"
+#include "raw_queue.hpp"
 
 namespace {
 
@@ -76,6 +73,21 @@ process::Result run_windows(process::Options o) {
     unlink(form.c_str());
     return r;
 }
+
+// qdx.exe started by wine itself: no file descriptor 4, so the form goes
+// to the Windows printer.
+process::Result run_windows_unredirected(const std::string& input,
+                                         const std::vector<std::string>& environment) {
+    process::Options o;
+    o.input = input;
+    o.printer = process::Printer::closed;
+    o.env = wine_environment(environment);
+    o.args = {windows_program};
+    return process::run(o, wine);
+}
+
+// A spooler that cannot be reached: wine finds no printer at all.
+const std::vector<std::string> no_spooler = {"CUPS_SERVER=/nonexistent/cups.sock"};
 
 process::Result run_linux(process::Options o) { return process::run(o, linux_program); }
 
@@ -277,60 +289,19 @@ std::vector<std::string> form_lines(const std::string& form) {
     return lines;
 }
 
-bool spooler_running() {
-    return std::system("lpstat -r 2>/dev/null | grep -qx 'scheduler is running'") == 0;
-}
-
 // Under wine the Windows printers are the CUPS queues: a raw queue sends
 // what wine's printer driver makes (PostScript) to a socket of this test.
 TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
-    if (!spooler_running()) {
-#ifdef QDX_REQUIRE_ALL
-        FAIL() << "no CUPS scheduler is running";
-#else
-        GTEST_SKIP() << "no CUPS scheduler is running";
-#endif
-    }
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    ASSERT_EQ(listen(listener, 1), 0);
-    const std::string queue = "qdx-windows-" + std::to_string(getpid());
-    ASSERT_EQ(std::system(("lpadmin -p " + queue + " -E -v socket://127.0.0.1:" +
-                           std::to_string(ntohs(address.sin_port)) + " -m raw 2>/dev/null")
-                              .c_str()),
-              0);
+    QDX_NEED_SPOOLER();
+    raw_queue::RawQueue queue("qdx-windows");
+    ASSERT_TRUE(queue.ready());
 
-    process::Options o;
-    o.input = printed_order;
-    o.printer = process::Printer::closed;
-    o.env = wine_environment({"PRINTER=" + queue});
-    o.args = {windows_program};
-    process::Result r = process::run(o, wine);
+    process::Result r = run_windows_unredirected(printed_order, {"PRINTER=" + queue.name()});
     EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
 
-    std::string job;
-    pollfd waiting{listener, POLLIN, 0};
-    if (poll(&waiting, 1, 60000) == 1) {
-        int printer = accept(listener, nullptr, nullptr);
-        pollfd data{printer, POLLIN, 0};
-        char buffer[65536];
-        while (poll(&data, 1, 30000) == 1) {
-            ssize_t n = read(printer, buffer, sizeof buffer);
-            if (n <= 0) break;
-            job.append(buffer, static_cast<size_t>(n));
-        }
-        close(printer);
-    }
-    close(listener);
-    std::system(("lpadmin -x " + queue).c_str());
+    const std::string job = queue.receive();
     ASSERT_EQ(job.compare(0, 4, "%!PS"), 0) << job.substr(0, 80);
     EXPECT_NE(job.find("%%Title: QDX order form"), std::string::npos);
 
@@ -353,25 +324,15 @@ TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
 }
 
 TEST(WindowsPrinter, NoPrinterAtAll) {
-    // A spooler that cannot be reached: wine finds no printer.
-    process::Options o;
-    o.input = printed_order;
-    o.printer = process::Printer::closed;
-    o.env = wine_environment({"CUPS_SERVER=/nonexistent/cups.sock"});
-    o.args = {windows_program};
-    process::Result r = process::run(o, wine);
+    process::Result r = run_windows_unredirected(printed_order, no_spooler);
     EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
     EXPECT_EQ(r.err, "qdx: the order form was not printed: no default printer\r\n");
     EXPECT_EQ(r.exit_code, 2);
 }
 
 TEST(WindowsPrinter, NoMeansNoPrinterIsLookedFor) {
-    process::Options o;
-    o.input = dialogs::answers({"6", "2", "y", "n"}, "\n");
-    o.printer = process::Printer::closed;
-    o.env = wine_environment({"CUPS_SERVER=/nonexistent/cups.sock"});
-    o.args = {windows_program};
-    process::Result r = process::run(o, wine);
+    process::Result r =
+        run_windows_unredirected(dialogs::answers({"6", "2", "y", "n"}, "\n"), no_spooler);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
 }
