@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -206,6 +207,7 @@ TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
 // its box gives, on a grid of the page's own cell size.
 struct Page {
     std::vector<std::string> lines;
+    double cell = 0, line_step = 0;  // in points
 };
 
 std::string unescape(std::string s) {
@@ -254,6 +256,8 @@ std::vector<Page> read_pages(const std::string& html) {
                 if (v.y - w.y > 1.0) line_step = std::min(line_step, v.y - w.y);
         }
         Page p;
+        p.cell = cell;
+        p.line_step = line_step;
         for (const Word& w : page) {
             const size_t row = static_cast<size_t>(std::lround((w.y - top) / line_step));
             const size_t column = static_cast<size_t>(std::lround(w.x / cell));
@@ -315,6 +319,16 @@ TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
     for (const std::string& f : {ps, pdf, text}) unlink(f.c_str());
 
     ASSERT_EQ(pages.size(), 1u);
+    // 80 columns fill the printable width and 66 lines its height, to
+    // within the rounding to whole device pixels.
+    double left = 0, bottom = 0, right = 0, top = 0;
+    const size_t box = job.find("%%BoundingBox: ");
+    ASSERT_NE(box, std::string::npos);
+    ASSERT_EQ(std::sscanf(job.c_str() + box, "%%%%BoundingBox: %lf %lf %lf %lf", &left, &bottom,
+                          &right, &top),
+              4);
+    EXPECT_NEAR(80 * pages[0].cell, right - left, 0.03 * (right - left));
+    EXPECT_NEAR(66 * pages[0].line_step, top - bottom, 0.03 * (top - bottom));
     const std::vector<std::string> printed = trimmed(pages[0].lines);
     const std::vector<std::string> wanted =
         trimmed(form_lines(expected::form(expected::worked_example_summary)));
