@@ -2,6 +2,7 @@
 // lintian, installed, run and removed; the README's first command on a
 // fresh copy of the tree. Installing needs root (or sudo).
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
