@@ -241,21 +241,22 @@ const char* error_detail(DWORD error, char (&buffer)[256]) {
     return buffer;
 }
 
+// Ends the GDI job: the last line and page, then the document. A step
+// that fails becomes the fault.
+void finish_gdi_job() {
+    if (printer.line_length != 0 && !finish_line()) return;
+    if (printer.page_open && !end_page()) return;
+    if (EndDoc(printer.dc) <= 0) return fail_printing("EndDoc failed", GetLastError());
+    DeleteDC(printer.dc);
+    DeleteObject(printer.font);
+}
+
 // Finishes printing; returns true when the form was not printed whole,
 // after saying why on standard error.
 bool printer_failed() {
     if (printer.mode == Printer::gdi) {
-        if (printer.line_length != 0) finish_line();
-        if (printer.mode == Printer::gdi && printer.page_open) end_page();
-        if (printer.mode == Printer::gdi) {
-            if (EndDoc(printer.dc) <= 0) {
-                fail_printing("EndDoc failed", GetLastError());
-            } else {
-                DeleteDC(printer.dc);
-                DeleteObject(printer.font);
-                return false;
-            }
-        }
+        finish_gdi_job();
+        if (printer.mode == Printer::gdi) return false;
     }
     if (printer.mode == Printer::undecided) return false;
     if (printer.mode == Printer::fd4 && printer.error == 0) return false;
