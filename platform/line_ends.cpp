@@ -4,8 +4,13 @@ namespace qdx::platform {
 
 int16_t read_translated(LoneLfTranslation& state, RawRead raw, char* buffer, uint16_t count) {
     if (state.next == state.end) {
-        const int16_t got = raw(state.raw, sizeof state.raw);
-        if (got <= 0) return got;
+        int16_t got = raw(state.raw, sizeof state.raw);
+        if (got < 0) return got;
+        if (got == 0) {
+            if (!state.line_open) return 0;
+            state.raw[0] = '\n';
+            got = 1;
+        }
         char* to = state.lines;
         bool after_cr = state.after_cr;
         for (const char* from = state.raw; from != state.raw + got; ++from) {
@@ -15,6 +20,7 @@ int16_t read_translated(LoneLfTranslation& state, RawRead raw, char* buffer, uin
             after_cr = byte == '\r';
         }
         state.after_cr = after_cr;
+        state.line_open = state.raw[got - 1] != '\n';
         state.next = 0;
         state.end = static_cast<uint16_t>(to - state.lines);
     }

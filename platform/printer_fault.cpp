@@ -13,20 +13,12 @@ uint32_t length_of(const char* text) {
 }  // namespace
 
 void report_printer_fault(ErrorWrite write, const char* line_end, const char* reason,
-                          const char* detail) {
-    const char* parts[] = {"qdx: the order form was not printed: ", reason, detail, line_end};
-    for (const char* part : parts)
-        if (part != nullptr) write(part, length_of(part));
-}
-
-const char* decimal_text(uint32_t value, char (&buffer)[11]) {
-    char* at = buffer + sizeof buffer - 1;
-    *at = '\0';
-    do {
-        *--at = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return at;
+                          Text detail) {
+    const char* opening = "qdx: the order form was not printed: ";
+    write(opening, length_of(opening));
+    write(reason, length_of(reason));
+    if (detail.length != 0) write(detail.data, detail.length);
+    write(line_end, length_of(line_end));
 }
 
 }  // namespace qdx::platform

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "text/pool.hpp"
+
 namespace qdx::platform {
 
 inline constexpr uint8_t exit_form_not_printed = 2;
@@ -12,19 +14,14 @@ inline constexpr uint8_t exit_form_not_printed = 2;
 // Writes `length` bytes of a fault line to standard error.
 using ErrorWrite = void (*)(const char* text, uint32_t length);
 
-// "qdx: the order form was not printed: " `reason` `detail` `line_end`;
-// `detail` may be null.
+// "qdx: the order form was not printed: " `reason` `detail` `line_end`.
 void report_printer_fault(ErrorWrite write, const char* line_end, const char* reason,
-                          const char* detail = nullptr);
+                          Text detail = Text{nullptr, 0});
 
 // The exit code once printing is finished: a normal end becomes 2 when the
 // form was not printed; an input failure keeps its own code.
 inline uint8_t exit_code_after_printing(uint8_t exit_code, bool form_lost) {
     return form_lost && exit_code == 0 ? exit_form_not_printed : exit_code;
 }
-
-// `value` in decimal, zero-terminated, in `buffer`; for status and error
-// numbers in a fault line.
-const char* decimal_text(uint32_t value, char (&buffer)[11]);
 
 }  // namespace qdx::platform

@@ -51,9 +51,11 @@ inline std::string answers(const std::vector<std::string>& lines,
     return s;
 }
 
-// The same input with every LF that has no CR before it made CR LF: what
-// the POSIX layer hands the line reader.
-inline std::string with_crlf(const std::string& input) {
+// What the hosted layers hand the line reader for an input: every LF that
+// has no CR before it made CR LF, and a last line without a line end ended
+// as if an LF followed. DOS does neither.
+inline std::string as_hosted(std::string input) {
+    if (!input.empty() && input.back() != '\n') input += '\n';
     std::string s;
     char before = 0;
     for (char c : input) {

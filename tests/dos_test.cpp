@@ -95,14 +95,15 @@ TEST(DosProgram, AsksForWholeBuffersAndReadsNothingElse) {
 }
 
 // Every end-to-end dialog: the Linux program on the input and qdx.com on
-// the input as the POSIX layer hands it on give the same bytes.
+// the input as the POSIX layer hands it on give the same bytes. That
+// leaves out exactly the two things the hosted layers do to their input.
 TEST(DosProgram, SameAsTheLinuxProgram) {
     for (const dialogs::Dialog& d : dialogs::all()) {
         process::Options o;
         o.input = d.input;
         process::Result linux_run = process::run(o, QDX_PROGRAM);
         for (unsigned read_size : {0u, 1u, 7u}) {
-            dos::Run r = dos::run(image, dialogs::with_crlf(d.input), read_size);
+            dos::Run r = dos::run(image, dialogs::as_hosted(d.input), read_size);
             expect_sound(r, d.name);
             EXPECT_EQ(r.out, linux_run.out) << d.name;
             EXPECT_EQ(r.err, linux_run.err) << d.name;

@@ -56,8 +56,13 @@ TEST(LoneLfTranslation, LineEnds) {
         {{"\r\r\n"}, "\r\r\n"},
         {{"6\r", "\n2\n"}, "6\r\n2\r\n"},  // the pair split across reads
         {{"6", "\n", "\r", "\n"}, "6\r\n\r\n"},
-        {{"12"}, "12"},
         {{}, ""},
+        // A last line without its line end is ended once at the end.
+        {{"12"}, "12\r\n"},
+        {{"6\n2\ny\nN"}, "6\r\n2\r\ny\r\nN\r\n"},
+        {{"6\r\n", "N"}, "6\r\nN\r\n"},
+        {{"N\r"}, "N\r\n"},     // its CR is taken into the line end
+        {{"a\rb"}, "a\rb\r\n"},
     };
     for (const auto& c : cases) {
         Translated t = translate(c.raw);
@@ -77,6 +82,10 @@ TEST(LoneLfTranslation, AFullReadOfLineFeedsDoublesAndIsHandedOutInPieces) {
 TEST(LoneLfTranslation, ReadErrorIsPassedOn) {
     Translated t = translate({"5\n"}, 128, true);
     EXPECT_EQ(t.bytes, "5\r\n");
+    EXPECT_LT(t.last, 0);
+    // An error is no end of input: an unfinished line stays unfinished.
+    t = translate({"5\n6"}, 128, true);
+    EXPECT_EQ(t.bytes, "5\r\n6");
     EXPECT_LT(t.last, 0);
 }
 

@@ -68,13 +68,10 @@ TEST(Program, RejectedAnswersAreAskedAgain) {
 TEST(Program, EndOfInputAtEachQuestion) {
     struct { std::string input; std::string out; } cases[] = {
         {"", start + copies_question},
-        {"6", start + copies_question},
         {"6\n", start + copies_question + diskettes_question(6)},
-        {"6\r\n2", start + copies_question + diskettes_question(6)},
         {"6\n2\n", start + copies_question + diskettes_question(6) + delivery_question},
-        {"6\n2\ny", start + copies_question + diskettes_question(6) + delivery_question},
         {"6\n2\ny\n", expected::screen(6, 2, 'Y')},
-        {"6\n2\ny\nmaybe\nY", expected::screen(6, 2, 'Y') + expected::print_question},
+        {"6\n2\ny\nmaybe\n", expected::screen(6, 2, 'Y') + expected::print_question},
     };
     for (const auto& c : cases) {
         process::Result r = run(c.input);
@@ -82,6 +79,29 @@ TEST(Program, EndOfInputAtEachQuestion) {
         EXPECT_EQ(r.err, expected::failure) << c.input;
         EXPECT_EQ(r.prn, "");
         EXPECT_EQ(r.exit_code, 1);
+    }
+}
+
+// A file whose last line has no line end, as some editors save it: that
+// answer counts as if the line were ended.
+TEST(Program, LastAnswerWithoutALineEndCounts) {
+    const std::string form = expected::form(expected::worked_example_summary);
+    struct { std::string input; std::string out; std::string err; std::string prn; int exit_code; }
+        cases[] = {
+            {"6\n2\ny\nN", expected::screen(6, 2, 'Y'), "", "", 0},
+            {"6\r\n2\r\ny\r\nY", expected::screen(6, 2, 'Y'), "", form, 0},
+            {"6\n2\ny\nmaybe\nY", expected::screen(6, 2, 'Y') + expected::print_question, "",
+             form, 0},
+            {"6", start + copies_question + diskettes_question(6), expected::failure, "", 1},
+            {"6\r\n2", start + copies_question + diskettes_question(6) + delivery_question,
+             expected::failure, "", 1},
+        };
+    for (const auto& c : cases) {
+        process::Result r = run(c.input);
+        EXPECT_EQ(r.out, c.out) << c.input;
+        EXPECT_EQ(r.err, c.err) << c.input;
+        EXPECT_EQ(r.prn, c.prn) << c.input;
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.input;
     }
 }
 

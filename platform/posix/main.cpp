@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/platform.hpp"
 #include "order/order.hpp"
 #include "platform/line_ends.hpp"
+#include "platform/printer.hpp"
 #include "platform/printer_fault.hpp"
 
 extern char** environ;
@@ -38,40 +40,39 @@ LoneLfTranslation input;
 
 // ---- Output --------------------------------------------------------------
 
-// Writes everything, over partial writes and interruptions. Returns 0, or
-// the errno of the write that failed.
-int write_all(int fd, const char* data, size_t count) {
-    for (;;) {
+// What a write that takes no bytes at all gives: no errno stands for it.
+constexpr uint32_t no_progress = 0xFFFFFFFF;
+
+// Writes everything, over partial writes and interruptions. Returns 0, the
+// errno of the write that failed, or `no_progress` for a write that took
+// nothing, which would otherwise be tried for ever.
+uint32_t write_all(int fd, const char* data, size_t count) {
+    while (count != 0) {
         ssize_t done = ::write(fd, data, count);
         if (done < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            return static_cast<uint32_t>(errno);
         }
-        if (static_cast<size_t>(done) == count) return 0;
+        if (done == 0) return no_progress;
         data += done;
         count -= static_cast<size_t>(done);
     }
+    return 0;
 }
 
-// ---- The printer ---------------------------------------------------------
-//
-// A printer fault does not stop the dialog: every later write is still
-// tried, and the fault is reported once at exit.
-
-enum class Printer : uint8_t { undecided, fd4, spooler, failed };
-
-struct PrinterState {
-    Printer mode;
-    int pipe_fd;       // write end of the pipe to lp
-    pid_t spooler;
-    int write_error;   // first failed write, 0 if none
-    int spawn_error;   // why lp could not be started, 0 if it was
-};
-
-PrinterState printer{Printer::undecided, -1, -1, 0, 0};
+// ---- The printer's way out: fd 4, or lp through a pipe -------------------
 
 constexpr int printer_fd = 4;
 constexpr int lowest_private_fd = 5;
+
+struct Spooler {
+    int pipe_fd;      // the write end of the pipe to lp
+    int unread_fd;    // its read end, kept to see what lp left unread
+    pid_t child;
+    uint32_t write_error;
+};
+
+Spooler spooler{-1, -1, -1, 0};
 
 // Moves a descriptor to 5 or above, close-on-exec, so that it can never
 // be mistaken for a standard channel or for fd 4.
@@ -83,21 +84,24 @@ int move_high(int fd) {
     return moved;
 }
 
-void start_spooler() {
+}  // namespace
+
+namespace printer_port {
+
+bool fd4_open() { return fcntl(printer_fd, F_GETFD) >= 0; }
+
+uint32_t fd4_write(const char* data, uint32_t count) { return write_all(printer_fd, data, count); }
+
+PrinterFault device_start() {
     int ends[2];
-    if (pipe(ends) != 0) {
-        printer.spawn_error = errno;
-        printer.mode = Printer::failed;
-        return;
-    }
+    if (pipe(ends) != 0) return printer_error("cannot start lp: ", static_cast<uint32_t>(errno));
     int read_end = move_high(ends[0]);
     int write_end = move_high(ends[1]);
     if (read_end < 0 || write_end < 0) {
-        printer.spawn_error = errno;
+        const uint32_t error = static_cast<uint32_t>(errno);
         if (read_end >= 0) close(read_end);
         if (write_end >= 0) close(write_end);
-        printer.mode = Printer::failed;
-        return;
+        return printer_error("cannot start lp: ", error);
     }
 
     posix_spawn_file_actions_t actions;
@@ -107,11 +111,13 @@ void start_spooler() {
     // Nothing inherited from whoever started us reaches lp either.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
+    // lp gets the dispositions this program changed for itself back.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
@@ -125,105 +131,55 @@ void start_spooler() {
     int failed = posix_spawnp(&child, "lp", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close(read_end);
 
     if (failed != 0) {
-        printer.spawn_error = failed;
+        close(read_end);
         close(write_end);
-        printer.mode = Printer::failed;
-        return;
+        if (failed == ENOENT) return printer_fault("lp: command not found");
+        return printer_error("cannot start lp: ", static_cast<uint32_t>(failed));
     }
-    printer.spooler = child;
-    printer.pipe_fd = write_end;
-    printer.mode = Printer::spooler;
+    spooler = Spooler{write_end, read_end, child, 0};
+    return no_printer_fault;
 }
 
-void note_write_error(int error) {
-    if (error != 0 && printer.write_error == 0) printer.write_error = error;
+// The form is smaller than any pipe's capacity, so it goes into the pipe
+// whole even while lp is not reading yet.
+void device_write(const char* data, uint32_t count) {
+    const uint32_t error = write_all(spooler.pipe_fd, data, count);
+    if (error != 0 && spooler.write_error == 0) spooler.write_error = error;
 }
 
-void write_printer(const char* data, uint16_t count) {
-    if (printer.mode == Printer::undecided) {
-        int error = write_all(printer_fd, data, count);
-        if (error == 0) {
-            printer.mode = Printer::fd4;
-            return;
-        }
-        if (error == EBADF && fcntl(printer_fd, F_GETFD) < 0) {
-            start_spooler();
-        } else {
-            printer.mode = Printer::fd4;
-            note_write_error(error);
-            return;
-        }
-    }
-    switch (printer.mode) {
-    case Printer::fd4:
-        note_write_error(write_all(printer_fd, data, count));
-        break;
-    case Printer::spooler:
-        note_write_error(write_all(printer.pipe_fd, data, count));
-        break;
-    default:
-        break;
-    }
-}
-
-void write_stderr(const char* text, uint32_t length) { write_all(2, text, length); }
-
-void write_error_line(const char* reason, const char* detail = nullptr) {
-    report_printer_fault(write_stderr, "\n", reason, detail);
-}
-
-// Finishes printing; returns true when the form was not printed whole,
-// after saying why on standard error.
-bool printer_failed() {
-    switch (printer.mode) {
-    case Printer::undecided:
-        return false;
-    case Printer::failed:
-        if (printer.spawn_error == ENOENT)
-            write_error_line("lp: command not found");
-        else
-            write_error_line("cannot start lp: ", strerror(printer.spawn_error));
-        return true;
-    case Printer::fd4:
-        if (printer.write_error == 0) return false;
-        write_error_line(strerror(printer.write_error));
-        return true;
-    case Printer::spooler:
-        break;
-    }
-    close(printer.pipe_fd);
+PrinterFault device_finish() {
+    close(spooler.pipe_fd);
     int status = 0;
     pid_t done;
     do {
-        done = waitpid(printer.spooler, &status, 0);
+        done = waitpid(spooler.child, &status, 0);
     } while (done < 0 && errno == EINTR);
-    char number[11];
-    auto digits = [&number](int value) {
-        return decimal_text(static_cast<uint32_t>(value), number);
-    };
-    if (done < 0) {
-        write_error_line("lp: ", strerror(errno));
-        return true;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        write_error_line("lp exited with status ", digits(WEXITSTATUS(status)));
-        return true;
-    }
-    if (WIFSIGNALED(status)) {
-        write_error_line("lp was killed by signal ", digits(WTERMSIG(status)));
-        return true;
-    }
-    if (printer.write_error != 0) {
-        write_error_line("lp: ", strerror(printer.write_error));
-        return true;
-    }
-    return false;
+    int unread = 0;
+    if (ioctl(spooler.unread_fd, FIONREAD, &unread) != 0) unread = 0;
+    close(spooler.unread_fd);
+    if (done < 0) return printer_error("lp: ", static_cast<uint32_t>(errno));
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return printer_number("lp exited with status ", static_cast<uint32_t>(WEXITSTATUS(status)));
+    if (WIFSIGNALED(status))
+        return printer_number("lp was killed by signal ", static_cast<uint32_t>(WTERMSIG(status)));
+    if (spooler.write_error != 0) return printer_error("lp: ", spooler.write_error);
+    // An lp that ended well without reading all of the form did not print it.
+    if (unread > 0) return printer_fault("lp ended without reading the whole form");
+    return no_printer_fault;
 }
 
-}  // namespace
+const char* error_text(uint32_t error, char (&)[256]) {
+    if (error == no_progress) return "a write took no bytes";
+    return strerror(static_cast<int>(error));
+}
+
+void write_error(const char* text, uint32_t length) { write_all(2, text, length); }
+
+const char error_line_end[] = "\n";
+
+}  // namespace printer_port
 
 int16_t read(Channel channel, char* buffer, uint16_t count) {
     if (channel == channel_input) return read_translated(input, read_stdin, buffer, count);
@@ -232,13 +188,13 @@ int16_t read(Channel channel, char* buffer, uint16_t count) {
 
 void write(Channel channel, const char* data, uint16_t count) {
     if (channel == channel_printer)
-        write_printer(data, count);
+        printer_write(data, count);
     else
-        write_all(channel, data, count);
+        write_all(channel, data, count);  // like a full disk: the dialog goes on
 }
 
 void terminate(uint8_t exit_code) {
-    _exit(exit_code_after_printing(exit_code, printer_failed()));
+    _exit(exit_code_after_printing(exit_code, printer_finish()));
 }
 
 void shrink_memory() {}
@@ -247,7 +203,11 @@ void shrink_memory() {}
 
 // Arguments are ignored: the program has no options.
 int main() {
-    // A closed standard output must not end the dialog.
+    // The dispositions the program relies on, whatever it inherited: a
+    // closed standard output or printer, or a file-size limit, must fail a
+    // write, not end the dialog; lp's end must be there to wait for.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGCHLD, SIG_DFL);
     qdx::run_order_dialog();
 }

@@ -13,6 +13,8 @@
 #include "console/platform.hpp"
 #include "order/order.hpp"
 #include "platform/line_ends.hpp"
+#include "console/decimal.hpp"
+#include "platform/printer.hpp"
 #include "platform/printer_fault.hpp"
 
 namespace qdx::platform {
@@ -23,14 +25,40 @@ namespace {
 //
 // The console in line mode ends lines in CR LF; pipes and files from other
 // tools may end them in LF alone, which the shared translation makes CR LF.
-// A console line that starts with Ctrl-Z reads as 0 bytes: the end of input.
+// At a console, a line that starts with Ctrl-Z is the end of input: some
+// consoles read it as 0 bytes, others hand the Ctrl-Z on with its line end.
+
+constexpr char ctrl_z = 0x1A;
+
+struct ConsoleInput {
+    bool checked;
+    bool is_console;
+    bool mid_line;  // the last read did not end a line
+    bool ended;
+};
+
+ConsoleInput console;
 
 int16_t read_stdin(char* buffer, uint16_t count) {
+    const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    if (!console.checked) {
+        DWORD mode = 0;
+        console.is_console = GetConsoleMode(handle, &mode) != 0;
+        console.checked = true;
+    }
+    if (console.ended) return 0;
     DWORD got = 0;
-    if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, count, &got, nullptr))
-        return static_cast<int16_t>(got);
-    // The writer of a pipe has gone: that is where the input ends.
-    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    if (!ReadFile(handle, buffer, count, &got, nullptr))
+        // The writer of a pipe has gone: that is where the input ends.
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    if (console.is_console && got != 0) {
+        if (!console.mid_line && buffer[0] == ctrl_z) {
+            console.ended = true;
+            return 0;
+        }
+        console.mid_line = buffer[got - 1] != '\n';
+    }
+    return static_cast<int16_t>(got);
 }
 
 LoneLfTranslation input;
@@ -54,13 +82,8 @@ HANDLE output_handle(Channel channel) {
     return GetStdHandle(channel == channel_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
 }
 
-// ---- The printer ---------------------------------------------------------
+// ---- The printer's way out: fd 4, or a GDI job ------------------------
 //
-// A printer fault does not stop the dialog: every later write to fd 4 is
-// still tried, and the fault is reported once at exit.
-
-enum class Printer : uint8_t { undecided, fd4, gdi, failed };
-
 // The page: 66 lines of 80 columns of one fixed-pitch font, filling the
 // printable area. CR goes back to the first column, LF ends the line, FF
 // ends the page, as on a line printer.
@@ -68,11 +91,11 @@ constexpr int page_columns = 80;
 constexpr int page_lines = 66;
 constexpr uint16_t line_capacity = 256;
 
-struct PrinterState {
-    Printer mode;
-    HANDLE fd4;
+struct GdiJob {
+    bool failed;
     DWORD error;            // the first failure's Windows error, 0 if none
-    const char* failed_at;  // the GDI step that failed, or why printing never started
+    const char* failed_at;  // the GDI step that failed
+    HANDLE fd4;
     HDC dc;
     HFONT font;
     bool page_open;
@@ -85,71 +108,49 @@ struct PrinterState {
     INT advances[line_capacity];
 };
 
-PrinterState printer;
+GdiJob job;
 
+// A GDI step failed: the job is given up, and the first failure is the one
+// told.
 void fail_printing(const char* step, DWORD error) {
-    if (printer.failed_at == nullptr) {
-        printer.failed_at = step;
-        printer.error = error;
+    if (!job.failed) {
+        job.failed = true;
+        job.failed_at = step;
+        job.error = error;
     }
-    if (printer.dc != nullptr) {
-        AbortDoc(printer.dc);
-        DeleteDC(printer.dc);
-        printer.dc = nullptr;
+    if (job.dc != nullptr) {
+        AbortDoc(job.dc);
+        DeleteDC(job.dc);
+        job.dc = nullptr;
     }
-    if (printer.font != nullptr) DeleteObject(printer.font);
-    printer.font = nullptr;
-    printer.mode = Printer::failed;
+    if (job.font != nullptr) DeleteObject(job.font);
+    job.font = nullptr;
 }
 
-void start_gdi_job() {
-    WCHAR name[256];
-    DWORD size = sizeof name / sizeof name[0];
-    if (!GetDefaultPrinterW(name, &size)) return fail_printing("no default printer", 0);
-    printer.dc = CreateDCW(L"WINSPOOL", name, nullptr, nullptr);
-    if (printer.dc == nullptr) return fail_printing("CreateDCW failed", GetLastError());
-
-    printer.cell_width = GetDeviceCaps(printer.dc, HORZRES) / page_columns;
-    printer.cell_height = GetDeviceCaps(printer.dc, VERTRES) / page_lines;
-    if (printer.cell_width <= 0 || printer.cell_height <= 0)
-        return fail_printing("the printable area is too small", 0);
-    // A Courier New character is 1229/2048 of its em wide: the largest em
-    // whose characters fit the cell, and no taller than a line.
-    int em = MulDiv(printer.cell_width, 2048, 1229);
-    if (em > printer.cell_height) em = printer.cell_height;
-    printer.font = CreateFontW(-em, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               FIXED_PITCH | FF_MODERN, L"Courier New");
-    if (printer.font == nullptr) return fail_printing("CreateFontW failed", GetLastError());
-
-    DOCINFOW document{};
-    document.cbSize = sizeof document;
-    document.lpszDocName = L"QDX order form";
-    if (StartDocW(printer.dc, &document) <= 0)
-        return fail_printing("StartDocW failed", GetLastError());
-    for (INT& advance : printer.advances) advance = printer.cell_width;
-    printer.mode = Printer::gdi;
+PrinterFault job_fault() {
+    if (job.error == 0) return printer_fault(job.failed_at);
+    return printer_error(job.failed_at, job.error);
 }
 
 bool start_page() {
-    if (printer.page_open) return true;
-    if (StartPage(printer.dc) <= 0) {
-        fail_printing("StartPage failed", GetLastError());
+    if (job.page_open) return true;
+    if (StartPage(job.dc) <= 0) {
+        fail_printing("StartPage failed: ", GetLastError());
         return false;
     }
     // Each page starts with the device's defaults; the font is chosen anew.
-    SelectObject(printer.dc, printer.font);
-    SetBkMode(printer.dc, TRANSPARENT);
-    SetTextAlign(printer.dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    printer.page_open = true;
-    printer.row = 0;
+    SelectObject(job.dc, job.font);
+    SetBkMode(job.dc, TRANSPARENT);
+    SetTextAlign(job.dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    job.page_open = true;
+    job.row = 0;
     return true;
 }
 
 bool end_page() {
-    printer.page_open = false;
-    if (EndPage(printer.dc) <= 0) {
-        fail_printing("EndPage failed", GetLastError());
+    job.page_open = false;
+    if (EndPage(job.dc) <= 0) {
+        fail_printing("EndPage failed: ", GetLastError());
         return false;
     }
     return true;
@@ -158,36 +159,16 @@ bool end_page() {
 // Puts the line gathered so far on the page, one character to a cell.
 bool finish_line() {
     if (!start_page()) return false;
-    if (printer.line_length != 0 &&
-        !ExtTextOutW(printer.dc, 0, printer.row * printer.cell_height, 0, nullptr, printer.line,
-                     printer.line_length, printer.advances)) {
-        fail_printing("ExtTextOutW failed", GetLastError());
+    if (job.line_length != 0 &&
+        !ExtTextOutW(job.dc, 0, job.row * job.cell_height, 0, nullptr, job.line,
+                     job.line_length, job.advances)) {
+        fail_printing("ExtTextOutW failed: ", GetLastError());
         return false;
     }
-    printer.line_length = 0;
-    printer.column = 0;
-    if (++printer.row == page_lines) return end_page();
+    job.line_length = 0;
+    job.column = 0;
+    if (++job.row == page_lines) return end_page();
     return true;
-}
-
-void print_bytes(const char* data, uint16_t count) {
-    for (const char* at = data; at != data + count && printer.mode == Printer::gdi; ++at) {
-        const unsigned char byte = static_cast<unsigned char>(*at);
-        if (byte == '\r') {
-            printer.column = 0;
-        } else if (byte == '\n') {
-            finish_line();
-        } else if (byte == '\f') {
-            if (printer.line_length != 0 && !finish_line()) return;
-            if (start_page()) end_page();
-            printer.column = 0;
-        } else if (printer.column < line_capacity) {
-            // Overstruck text replaces what stood there; a gap is blank.
-            while (printer.line_length < printer.column) printer.line[printer.line_length++] = L' ';
-            printer.line[printer.column++] = byte;
-            if (printer.column > printer.line_length) printer.line_length = printer.column;
-        }
-    }
 }
 
 HANDLE descriptor_4() {
@@ -196,83 +177,117 @@ HANDLE descriptor_4() {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-void write_printer(const char* data, uint16_t count) {
-    if (printer.mode == Printer::undecided) {
-        printer.fd4 = descriptor_4();
-        if (printer.fd4 != nullptr)
-            printer.mode = Printer::fd4;
-        else
-            start_gdi_job();
-    }
-    if (printer.mode == Printer::fd4) {
-        const DWORD error = write_all(printer.fd4, data, count);
-        if (error != 0 && printer.error == 0) printer.error = error;
-    } else if (printer.mode == Printer::gdi) {
-        print_bytes(data, count);
-    }
-}
-
 void write_stderr(const char* text, uint32_t length) {
     write_all(GetStdHandle(STD_ERROR_HANDLE), text, length);
 }
 
-// ": " and the system's text for a Windows error, without its closing
-// line end or full stop.
-const char* error_detail(DWORD error, char (&buffer)[256]) {
-    buffer[0] = ':';
-    buffer[1] = ' ';
-    char* const text = buffer + 2;
-    const DWORD room = sizeof buffer - 3;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             error, 0, text, room, nullptr);
-    while (n != 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' ||
-                      text[n - 1] == '.'))
-        --n;
-    if (n == 0) {
-        // No text for it: the number.
-        char number[11];
-        const char* from = "Windows error ";
-        char* to = text;
-        while (*from != '\0') *to++ = *from++;
-        for (from = decimal_text(error, number); *from != '\0';) *to++ = *from++;
-        n = static_cast<DWORD>(to - text);
+}  // namespace
+
+namespace printer_port {
+
+bool fd4_open() {
+    job.fd4 = descriptor_4();
+    return job.fd4 != nullptr;
+}
+
+uint32_t fd4_write(const char* data, uint32_t count) { return write_all(job.fd4, data, count); }
+
+PrinterFault device_start() {
+    WCHAR name[256];
+    DWORD size = sizeof name / sizeof name[0];
+    if (!GetDefaultPrinterW(name, &size)) return printer_fault("no default printer");
+    job.dc = CreateDCW(L"WINSPOOL", name, nullptr, nullptr);
+    if (job.dc == nullptr) return printer_error("CreateDCW failed: ", GetLastError());
+
+    job.cell_width = GetDeviceCaps(job.dc, HORZRES) / page_columns;
+    job.cell_height = GetDeviceCaps(job.dc, VERTRES) / page_lines;
+    if (job.cell_width <= 0 || job.cell_height <= 0) {
+        fail_printing("the printable area is too small", 0);
+        return job_fault();
     }
-    text[n] = '\0';
-    return buffer;
+    // A Courier New character is 1229/2048 of its em wide: the largest em
+    // whose characters fit the cell, and no taller than a line.
+    int em = MulDiv(job.cell_width, 2048, 1229);
+    if (em > job.cell_height) em = job.cell_height;
+    job.font = CreateFontW(-em, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           FIXED_PITCH | FF_MODERN, L"Courier New");
+    if (job.font == nullptr) {
+        fail_printing("CreateFontW failed: ", GetLastError());
+        return job_fault();
+    }
+
+    DOCINFOW document{};
+    document.cbSize = sizeof document;
+    document.lpszDocName = L"QDX order form";
+    if (StartDocW(job.dc, &document) <= 0) {
+        fail_printing("StartDocW failed: ", GetLastError());
+        return job_fault();
+    }
+    for (INT& advance : job.advances) advance = job.cell_width;
+    return no_printer_fault;
+}
+
+void device_write(const char* data, uint32_t count) {
+    for (const char* at = data; at != data + count && !job.failed; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        if (byte == '\r') {
+            job.column = 0;
+        } else if (byte == '\n') {
+            finish_line();
+        } else if (byte == '\f') {
+            if (job.line_length != 0 && !finish_line()) return;
+            if (start_page()) end_page();
+            job.column = 0;
+        } else if (job.column < line_capacity) {
+            // Overstruck text replaces what stood there; a gap is blank.
+            while (job.line_length < job.column) job.line[job.line_length++] = L' ';
+            job.line[job.column++] = byte;
+            if (job.column > job.line_length) job.line_length = job.column;
+        }
+    }
 }
 
 // Ends the GDI job: the last line and page, then the document. A step
 // that fails becomes the fault.
-void finish_gdi_job() {
-    if (printer.line_length != 0 && !finish_line()) return;
-    if (printer.page_open && !end_page()) return;
-    if (EndDoc(printer.dc) <= 0) return fail_printing("EndDoc failed", GetLastError());
-    DeleteDC(printer.dc);
-    DeleteObject(printer.font);
-}
-
-// Finishes printing; returns true when the form was not printed whole,
-// after saying why on standard error.
-bool printer_failed() {
-    if (printer.mode == Printer::gdi) {
-        finish_gdi_job();
-        if (printer.mode == Printer::gdi) return false;
+PrinterFault device_finish() {
+    if (!job.failed) {
+        if (job.line_length != 0) finish_line();
+        if (!job.failed && job.page_open) end_page();
+        if (!job.failed && EndDoc(job.dc) <= 0) fail_printing("EndDoc failed: ", GetLastError());
     }
-    if (printer.mode == Printer::undecided) return false;
-    if (printer.mode == Printer::fd4 && printer.error == 0) return false;
-
-    char detail[256];
-    if (printer.mode == Printer::fd4)  // the system's text alone, without ": "
-        report_printer_fault(write_stderr, "\r\n", error_detail(printer.error, detail) + 2);
-    else if (printer.error == 0)
-        report_printer_fault(write_stderr, "\r\n", printer.failed_at);
-    else
-        report_printer_fault(write_stderr, "\r\n", printer.failed_at,
-                             error_detail(printer.error, detail));
-    return true;
+    if (job.failed) return job_fault();
+    DeleteDC(job.dc);
+    DeleteObject(job.font);
+    return no_printer_fault;
 }
 
-}  // namespace
+// The system's text for a Windows error, without its closing line end or
+// full stop; the number where there is no text.
+const char* error_text(uint32_t error, char (&buffer)[256]) {
+    const DWORD room = sizeof buffer - 1;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, buffer, room, nullptr);
+    while (n != 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == ' ' ||
+                      buffer[n - 1] == '.'))
+        --n;
+    if (n == 0) {
+        const char* from = "Windows error ";
+        char* to = buffer;
+        while (*from != '\0') *to++ = *from++;
+        const Text digits = format_decimal(error);
+        for (uint16_t i = 0; i < digits.length; ++i) *to++ = digits.data[i];
+        n = static_cast<DWORD>(to - buffer);
+    }
+    buffer[n] = '\0';
+    return buffer;
+}
+
+void write_error(const char* text, uint32_t length) { write_stderr(text, length); }
+
+const char error_line_end[] = "\r\n";
+
+}  // namespace printer_port
 
 int16_t read(Channel channel, char* buffer, uint16_t count) {
     if (channel != channel_input) return -1;
@@ -281,13 +296,13 @@ int16_t read(Channel channel, char* buffer, uint16_t count) {
 
 void write(Channel channel, const char* data, uint16_t count) {
     if (channel == channel_printer)
-        write_printer(data, count);
+        printer_write(data, count);
     else
         write_all(output_handle(channel), data, count);
 }
 
 void terminate(uint8_t exit_code) {
-    ExitProcess(exit_code_after_printing(exit_code, printer_failed()));
+    ExitProcess(exit_code_after_printing(exit_code, printer_finish()));
 }
 
 void shrink_memory() {}
