@@ -46,6 +46,33 @@ TEST(OutputFault, DialogAndFormGoOnWithoutStandardOutput) {
     }
 }
 
+// Standard output or error whose writes take nothing: the run goes on, as
+// with a full disk, and ends as it would otherwise.
+TEST(OutputFault, WritesThatTakeNothingEndNoRun) {
+    struct Case {
+        const char* fds;
+        std::string input;
+        std::string out, err, prn;
+        int exit_code;
+    } cases[] = {
+        {"1", "6\n2\ny\nY\n", "", "", expected::form(expected::worked_example_summary), 0},
+        {"2", "", expected::start + expected::copies_question, "", "", 1},
+        {"12", "6\n", "", "", "", 1},
+    };
+    for (const Case& c : cases) {
+        process::Options o;
+        o.input = c.input;
+        o.timeout_seconds = 20;
+        o.env = {std::string("QDX_NO_PROGRESS=") + c.fds, "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+                 "ASAN_OPTIONS=verify_asan_link_order=0"};
+        process::Result r = process::run(o, program);
+        EXPECT_EQ(r.out, c.out) << c.fds;
+        EXPECT_EQ(r.err, c.err) << c.fds;
+        EXPECT_EQ(r.prn, c.prn) << c.fds;
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.fds;
+    }
+}
+
 TEST(OutputFault, InputFailureStillReportedWithoutStandardOutput) {
     process::Options o;
     o.stdout_broken_pipe = true;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,18 @@ TEST_F(FakeSpooler, TheFormGoesToLpUnchanged) {
     EXPECT_EQ(fds.find("5\n"), std::string::npos) << fds;
 }
 
+// A parent that ignores SIGCHLD passes that on; lp's end is still waited
+// for and a good print is reported as one.
+TEST_F(FakeSpooler, StartedWithSigchldIgnored) {
+    install_lp("exit 0");
+    process::Options o;
+    o.ignore_sigchld = true;
+    process::Result r = order(o);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir + "/received"), printed_form);
+}
+
 TEST_F(FakeSpooler, NoMeansLpIsNeverStarted) {
     install_lp("exit 0");
     process::Options o;
@@ -85,7 +99,13 @@ TEST_F(FakeSpooler, LpFaultsAreReported) {
     struct { const char* lp; const char* reason; } faults[] = {
         {nullptr, "lp: command not found"},
         {"#!/bin/sh\n/bin/cat >/dev/null\nexit 1\n", "lp exited with status 1"},
+        // Its end is waited for, however late it comes.
+        {"#!/bin/sh\n/bin/cat >/dev/null\n/bin/sleep 0.3\nexit 3\n", "lp exited with status 3"},
         {"#!/bin/sh\nkill -9 $$\n", "lp was killed by signal 9"},
+        // An lp that ends well without taking the form has not printed it.
+        {"#!/bin/sh\nexit 0\n", "lp ended without reading the whole form"},
+        {"#!/bin/sh\n/bin/head -c 100 >/dev/null\nexit 0\n",
+         "lp ended without reading the whole form"},
     };
     const std::string path = dir + "/lp";
     for (const auto& fault : faults) {
@@ -101,6 +121,19 @@ TEST_F(FakeSpooler, LpFaultsAreReported) {
     }
 }
 
+TEST_F(FakeSpooler, APipeThatTakesNothingIsReported) {
+    install_lp("exit 0");
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::closed;
+    o.timeout_seconds = 20;
+    o.env = {"PATH=" + dir, "QDX_NO_PROGRESS=p", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+             "ASAN_OPTIONS=verify_asan_link_order=0"};
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, not_printed + "lp: a write took no bytes\n");
+    EXPECT_EQ(r.exit_code, 2);
+}
+
 TEST_F(FakeSpooler, StandardOutputClosedTheFormStillArrives) {
     install_lp("exit 0");
     process::Options o;
@@ -112,14 +145,76 @@ TEST_F(FakeSpooler, StandardOutputClosedTheFormStillArrives) {
     EXPECT_EQ(read_file(dir + "/received"), printed_form);
 }
 
+// However fd 4 fails, the dialog runs to its end, one line says why and the
+// exit code is 2.
 TEST(Fd4, UnwritablePrinterFileIsReported) {
-    process::Options o;
-    o.input = printed_order;
-    o.printer = process::Printer::dev_full;
-    process::Result r = process::run(o, program);
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(r.err, not_printed + "No space left on device\n");
-    EXPECT_EQ(r.exit_code, 2);
+    struct Case {
+        const char* what;
+        process::Printer printer;
+        long file_size_limit;
+        std::string env;
+        std::string reason;
+        std::string prn;
+    } cases[] = {
+        {"full", process::Printer::dev_full, -1, "", "No space left on device", ""},
+        // Open, but not for writing: fd 4 is still the printer, not lp.
+        {"read-only", process::Printer::read_only, -1, "", "Bad file descriptor", ""},
+        // A file-size limit fails the write instead of killing the program.
+        {"size limit", process::Printer::file, 1024, "", "File too large",
+         printed_form.substr(0, 1024)},
+        // A write that takes nothing is a fault, not a reason to try for ever.
+        {"no progress", process::Printer::file, -1, "QDX_NO_PROGRESS=4", "a write took no bytes",
+         ""},
+    };
+    for (const Case& c : cases) {
+        process::Options o;
+        o.input = printed_order;
+        o.printer = c.printer;
+        o.file_size_limit = c.file_size_limit;
+        o.timeout_seconds = 20;
+        o.env = {"PATH=/nonexistent"};
+        if (!c.env.empty())
+            o.env.insert(o.env.end(), {c.env, "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+                                       "ASAN_OPTIONS=verify_asan_link_order=0"});
+        process::Result r = process::run(o, program);
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.what;
+        EXPECT_EQ(r.err, not_printed + c.reason + "\n") << c.what;
+        EXPECT_EQ(r.prn, c.prn) << c.what;
+        EXPECT_EQ(r.exit_code, 2) << c.what;
+    }
+}
+
+// Runs appending their forms to one fd-4 file each append a whole form.
+TEST(Fd4, ConcurrentAppendersGetWholeForms) {
+    char name[] = "/tmp/qdx-forms-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string forms[] = {printed_form, expected::form(expected::summary(999, 999, 'N'))};
+    const std::string inputs[] = {printed_order, dialogs::answers({"999", "999", "N", "Y"}, "\n")};
+    constexpr int runs = 20;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < runs; ++i)
+        threads.emplace_back([&, i] {
+            process::Options o;
+            o.input = inputs[i % 2];
+            o.printer_file = name;
+            EXPECT_EQ(process::run(o, program).exit_code, 0);
+        });
+    for (std::thread& t : threads) t.join();
+    std::string all = read_file(name);
+    unlink(name);
+    int whole[2] = {0, 0};
+    while (!all.empty()) {
+        int which = all.compare(0, forms[0].size(), forms[0]) == 0   ? 0
+                    : all.compare(0, forms[1].size(), forms[1]) == 0 ? 1
+                                                                     : -1;
+        ASSERT_NE(which, -1) << "a form cut by another after " << whole[0] + whole[1] << " whole";
+        ++whole[which];
+        all.erase(0, forms[which].size());
+    }
+    EXPECT_EQ(whole[0], runs / 2);
+    EXPECT_EQ(whole[1], runs / 2);
 }
 
 // The real spooler: a raw queue whose device is a socket this test listens

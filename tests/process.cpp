@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -72,6 +74,9 @@ Result run(const Options& o, const std::string& program) {
             hout = ends[1];
         }
         if (o.printer == Printer::dev_full) hprn = open("/dev/full", O_WRONLY);
+        if (o.printer == Printer::read_only) hprn = open("/dev/null", O_RDONLY);
+        if (!o.printer_file.empty())
+            hprn = open(o.printer_file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
         place(hin, 0);
         place(hout, 1);
         place(herr, 2);
@@ -81,6 +86,12 @@ Result run(const Options& o, const std::string& program) {
         if (o.close_stdin) close(0);
         if (o.close_stdout) close(1);
         if (o.printer == Printer::closed) close(4);
+        if (o.ignore_sigchld) signal(SIGCHLD, SIG_IGN);
+        if (o.file_size_limit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(o.file_size_limit),
+                               static_cast<rlim_t>(o.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> argv = {const_cast<char*>(program.c_str())};
         for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -99,7 +110,20 @@ Result run(const Options& o, const std::string& program) {
         close(in);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    if (o.timeout_seconds > 0) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } else {
+        waitpid(child, &status, 0);
+    }
     Result r;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = slurp(out);

@@ -6,7 +6,7 @@
 
 namespace process {
 
-enum class Printer { file, closed, dev_full };
+enum class Printer { file, closed, dev_full, read_only };
 
 struct Options {
     std::string input;
@@ -21,6 +21,10 @@ struct Options {
     bool stdout_broken_pipe = false;  // a pipe whose reader has gone
     std::vector<std::string> env;   // the whole environment, "NAME=value"
     std::vector<std::string> args;  // after the program's name
+    bool ignore_sigchld = false;      // started with SIGCHLD ignored, as a parent may leave it
+    long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, or none
+    std::string printer_file;         // fd 4 appends to this file (Printer::file only)
+    int timeout_seconds = 0;          // killed after that long; 0 waits for ever
 };
 
 struct Result {
