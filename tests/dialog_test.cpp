@@ -116,8 +116,10 @@ TEST(EndOfInput, ReadErrorIsTheSameFailure) {
 }
 
 TEST(StartUp, ShrinksMemoryOnceBeforeWriting) {
-    fake::Run run = fake::run_dialog("");
+    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nY\r\n");
     EXPECT_EQ(run.shrinks, 1);
+    EXPECT_EQ(run.writes_before_shrink, 0u);
+    EXPECT_EQ(run.reads_before_shrink, 0u);
     EXPECT_EQ(run.out.substr(0, start.size()), start);
 }
 

@@ -89,6 +89,11 @@ void terminate(uint8_t exit_code) {
     std::longjmp(*ending, 1);
 }
 
-void shrink_memory() { ++run.shrinks; }
+void shrink_memory() {
+    if (run.shrinks++ == 0) {
+        run.writes_before_shrink = run.writes.size();
+        run.reads_before_shrink = run.read_requests.size();
+    }
+}
 
 }  // namespace qdx::platform

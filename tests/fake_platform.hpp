@@ -24,6 +24,8 @@ struct Run {
     std::vector<Write> writes;  // every write, in order
     std::vector<uint16_t> read_requests;
     int shrinks = 0;
+    // What had been written and read when the memory was first shrunk.
+    size_t writes_before_shrink = 0, reads_before_shrink = 0;
 };
 
 // What the reads deliver: `input` in pieces whose sizes cycle through
