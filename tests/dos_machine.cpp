@@ -22,6 +22,8 @@ struct Machine {
     uint32_t image_end = 0;  // offset just past the loaded file
     bool stack_set = false;
     Cpu cpu = Cpu::i386;
+    Faults faults;
+    int printer_writes = 0;
     bool flags_pushed = false;  // the last instruction was PUSHF
 
     uint16_t reg16(int reg) {
@@ -57,6 +59,11 @@ struct Machine {
         case 0x3F: {
             if (bx != 0) return fail("read from handle " + std::to_string(bx));
             result.read_requests.push_back(cx);
+            if (static_cast<int>(result.read_requests.size()) - 1 == faults.read_fails) {
+                set16(UC_X86_REG_AX, 5);  // access denied
+                set_carry(true);
+                return;
+            }
             size_t n = std::min<size_t>(cx, input.size() - input_at);
             if (read_size != 0) n = std::min<size_t>(n, read_size);
             uc_mem_write(uc, buffer, input.data() + input_at, n);
@@ -69,6 +76,15 @@ struct Machine {
             std::string bytes(cx, '\0');
             uc_mem_read(uc, buffer, bytes.data(), cx);
             if (bx < 5) ++result.writes[bx];
+            if (bx == 4) {
+                const int n = printer_writes++;
+                if ((faults.printer_from >= 0 && n >= faults.printer_from) ||
+                    n == faults.printer_only) {
+                    set16(UC_X86_REG_AX, faults.printer_error);
+                    set_carry(true);
+                    return;
+                }
+            }
             if (bx == 1) result.out += bytes;
             else if (bx == 2) result.err += bytes;
             else if (bx == 4) result.prn += bytes;
@@ -151,8 +167,10 @@ void on_memory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t
 
 }  // namespace
 
-Run run(const std::string& image, const std::string& input, unsigned read_size, Cpu cpu) {
+Run run(const std::string& image, const std::string& input, unsigned read_size, Cpu cpu,
+        const Faults& faults) {
     Machine m;
+    m.faults = faults;
     m.input = input;
     m.read_size = read_size;
     m.cpu = cpu;

@@ -29,9 +29,18 @@ struct Run {
     std::vector<uint8_t> functions;       // AH of every INT 21h call, in order
 };
 
+// DOS calls made to fail as DOS fails them: carry set and an error code in
+// AX. Writes to handle 4 are counted from 0.
+struct Faults {
+    int printer_from = -1;      // this write to handle 4 and every later one fail
+    int printer_only = -1;      // only this write to handle 4 fails
+    uint16_t printer_error = 6; // invalid handle, as with handle 4 closed
+    int read_fails = -1;        // this read of handle 0 fails, counted from 0
+};
+
 // `read_size` 0 serves each read as many bytes as it asks for; otherwise at
 // most that many.
 Run run(const std::string& com_image, const std::string& input, unsigned read_size = 0,
-        Cpu cpu = Cpu::i386);
+        Cpu cpu = Cpu::i386, const Faults& faults = {});
 
 }  // namespace dos

@@ -81,6 +81,62 @@ TEST(DosProgram, EndOfInput) {
     EXPECT_EQ(r.exit_code, 1);
 }
 
+// A write to the printer that DOS fails (handle 4 closed by the program that
+// started this one, or "Fail" answered at DOS's own prompt) is remembered;
+// the dialog runs on, and at the end one line says why, with exit code 2.
+TEST(DosProgram, PrinterFaultsAreReported) {
+    const std::string not_printed = "qdx: the order form was not printed: ";
+    const std::string form = expected::form(expected::worked_example_summary);
+    struct Case {
+        const char* what;
+        dos::Faults faults;
+        const char* input;
+        std::string err;
+        int exit_code;
+    } cases[] = {
+        {"handle 4 closed", {0, -1, 6}, "6\r\n2\r\ny\r\nY\r\n",
+         not_printed + "handle 4 is not open\r\n", 2},
+        {"the first write failed", {-1, 0, 0x53}, "6\r\n2\r\ny\r\nY\r\n",
+         not_printed + "the printer did not take the form\r\n", 2},
+        {"only the 50th write failed", {-1, 49, 0x53}, "6\r\n2\r\ny\r\nY\r\n",
+         not_printed + "the printer did not take the form\r\n", 2},
+        {"every write from the 100th", {99, -1, 5}, "6\r\n2\r\ny\r\nY\r\n",
+         not_printed + "the printer did not take the form\r\n", 2},
+        {"not printed", {0, -1, 6}, "6\r\n2\r\ny\r\nN\r\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        dos::Run r = dos::run(image, c.input, 0, dos::Cpu::i386, c.faults);
+        expect_sound(r, c.what);
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+        if (c.exit_code == 2) {
+            EXPECT_LT(r.prn.size(), form.size()) << c.what;
+            EXPECT_EQ(r.prn.empty(), c.faults.printer_from == 0) << c.what;
+        }
+    }
+}
+
+// A read that DOS fails is the same failure as the end of the input, at
+// whichever question it comes.
+TEST(DosProgram, ReadErrors) {
+    struct { int read_fails; std::string out; } cases[] = {
+        {0, expected::start + expected::copies_question},
+        {1, expected::start + expected::copies_question + expected::diskettes_question(6) +
+                expected::delivery_question},
+    };
+    for (const auto& c : cases) {
+        dos::Faults faults;
+        faults.read_fails = c.read_fails;
+        dos::Run r = dos::run(image, "6\r\n2\r\n", 0, dos::Cpu::i386, faults);
+        expect_sound(r, "read error");
+        EXPECT_EQ(r.out, c.out) << c.read_fails;
+        EXPECT_EQ(r.err, expected::failure) << c.read_fails;
+        EXPECT_EQ(r.exit_code, 1) << c.read_fails;
+        EXPECT_EQ(r.read_requests.size(), static_cast<size_t>(c.read_fails + 1));
+    }
+}
+
 TEST(DosProgram, NoTranslationOfLoneLineFeeds) {
     // A lone LF is part of the line on DOS: "5" LF "3" is not a number.
     dos::Run r = dos::run(image, "5\n3\r\n");

@@ -82,19 +82,47 @@ int16_t read(Channel channel, char* buffer, uint16_t count) {
     return static_cast<int16_t>(result);
 }
 
-// AH = 40h: write CX bytes from DS:DX to handle BX. The result in AX and
-// the carry flag are not examined.
+namespace {
+
+// The DOS error of the first write to the printer that failed, or that took
+// less than it was given; 0 while none has. A form that did not reach the
+// printer must not end as a success.
+uint16_t printer_error;
+
+constexpr uint16_t invalid_handle = 6;
+
+}  // namespace
+
+// AH = 40h: write CX bytes from DS:DX to handle BX. Carry set means an
+// error code in AX; otherwise AX is the count written. Only the printer's
+// result is examined: there is nobody to tell when the screen fails.
 void write(Channel channel, const char* data, uint16_t count) {
-    uint16_t ignored;
+    uint16_t result;
+    bool failed;
     asm volatile("int $0x21"
-                 : "=a"(ignored)
+                 : "=a"(result), "=@ccc"(failed)
                  : "a"(uint16_t{0x4000}), "b"(channel), "c"(count),
                    "d"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data)))
-                 : "memory", "cc");
+                 : "memory");
+    if (channel == channel_printer && printer_error == 0 && (failed || result != count))
+        printer_error = failed ? result : 0xFFFF;
 }
 
-// AH = 4Ch: end the program with the return code in AL.
+// AH = 4Ch: end the program with the return code in AL. A normal end whose
+// form did not reach the printer says why and ends with 2, as the other
+// platforms do.
 void terminate(uint8_t exit_code) {
+    if (exit_code == 0 && printer_error != 0) {
+        static const char not_printed[] = "qdx: the order form was not printed: ";
+        static const char not_open[] = "handle 4 is not open\r\n";
+        static const char refused[] = "the printer did not take the form\r\n";
+        write(channel_error, not_printed, sizeof not_printed - 1);
+        if (printer_error == invalid_handle)
+            write(channel_error, not_open, sizeof not_open - 1);
+        else
+            write(channel_error, refused, sizeof refused - 1);
+        exit_code = 2;
+    }
     asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | exit_code)) : "memory");
     __builtin_unreachable();
 }
