@@ -18,6 +18,7 @@ struct Case {
     std::string input;
     std::string out;
     int exit_code;
+    const char* program = "QDX.COM";
 };
 
 TEST(DosBox, RunsWithRedirectedFiles) {
@@ -36,15 +37,20 @@ TEST(DosBox, RunsWithRedirectedFiles) {
          expected::start + expected::copies_question + expected::diskettes_question(6) +
              expected::delivery_question,
          1},
+        // Started with handle 4 closed: the dialog runs to its end, and the
+        // form that could not be printed ends with 2.
+        {"6\r\n2\r\ny\r\nY\r\n", expected::screen(6, 2, 'Y'), 2, "CLOSE4.COM"},
+        {"6\r\n2\r\ny\r\nN\r\n", expected::screen(6, 2, 'Y'), 0, "CLOSE4.COM"},
     };
     char name[] = "/tmp/qdx-dosbox-XXXXXX";
     const std::string dir = mkdtemp(name);
     write_file(dir + "/QDX.COM", read_file(QDX_COM));
+    write_file(dir + "/CLOSE4.COM", read_file(QDX_CLOSE4_COM));
     std::string batch = "@ECHO OFF\r\n";
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string n = std::to_string(i + 1);
         write_file(dir + "/IN" + n + ".TXT", cases[i].input);
-        batch += "QDX.COM <IN" + n + ".TXT >OUT" + n + ".TXT\r\n";
+        batch += std::string(cases[i].program) + " <IN" + n + ".TXT >OUT" + n + ".TXT\r\n";
         // Highest level first: IF ERRORLEVEL k holds for every code >= k.
         batch += "IF ERRORLEVEL 2 ECHO 2 >RC" + n + ".TXT\r\n";
         batch += "IF ERRORLEVEL 2 GOTO NEXT" + n + "\r\n";
