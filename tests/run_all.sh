@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev
           dosbox clang libclang-rt-14-dev valgrind strace python3
-          g++-mingw-w64-x86-64 wine wine64 ghostscript poppler-utils unzip
+          g++-mingw-w64-x86-64 wine wine64 xvfb xdotool ghostscript poppler-utils unzip
           build-essential dpkg-dev debhelper lintian groff man-db)
 missing=()
 for p in "${packages[@]}"; do
