@@ -1,6 +1,25 @@
-// The only ways the program reaches the world. Each platform layer
-// (platform/posix, platform/dos) and the in-memory test platform provide
-// these four operations; nothing else in the core is platform-specific.
+// The only ways the program reaches the world: four operations, which each
+// platform layer provides (platform/posix, platform/windows, platform/dos,
+// platform/web) and the in-memory test platform too. Nothing else in the
+// core is platform-specific, and the core includes no layer's header.
+//
+// A new layer:
+// - implements the four operations below in platform/<name>/, with what
+//   they must give: a read's count, 0 at the end of input or a negative
+//   value on an error; a write's result is the layer's own business; the
+//   end with the exit code; the memory shrink, or nothing;
+// - calls qdx::run_order_dialog() from its entry point, which never returns;
+// - on a hosted system, uses the pieces under platform/ that the hosted
+//   layers share rather than its own: the lone-LF translation of standard
+//   input (line_ends.hpp), and the printer channel with its buffer and its
+//   fault report at exit (printer.hpp, printer_fault.hpp), providing only
+//   the printer's way out (printer_port);
+// - gets a branch in CMakeLists.txt (or a toolchain file under cmake/) that
+//   builds it from the same core sources, with the project's warnings and
+//   QDX_CORE_FLAGS;
+// - joins the comparison tests: every case of tests/dialogs.hpp, and the
+//   random dialogs, give the same standard output, standard error, form and
+//   exit code as the Linux program.
 #pragma once
 
 #include <stdint.h>

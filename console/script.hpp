@@ -11,48 +11,61 @@
 
 namespace qdx {
 
-// A script is its piece count, then three bytes a piece: the length of a
-// pool slice (0 for a number field), and the slice's pool offset (or the
-// field's width), low byte first.
-template <size_t N>
+// A script of N pieces, M of them number fields: its piece count, then
+// three bytes a piece: the length of a pool slice (0 for a number field),
+// and the slice's pool offset (or the field's width), low byte first. The
+// number fields take the caller's M numbers in order, so a script is
+// written with exactly as many numbers as it shows.
+template <size_t N, size_t M>
 struct Script {
     uint8_t bytes[1 + 3 * N];
 };
 
-// One entry of a script's piece list: a slice of the pool, or a number.
-struct Piece {
-    Text text;
-    uint16_t width = 0;
-    bool is_number = false;
-    constexpr Piece(Text t) : text(t) {}
-    constexpr Piece(uint16_t number_width, bool) : text{}, width(number_width), is_number(true) {}
+// A number field: the next of the caller's numbers, right-aligned with
+// spaces in `width` columns, or with width 0 as its significant digits.
+struct NumberField {
+    uint16_t width;
 };
 
-// The next of the caller's numbers, right-aligned with spaces in `width`
-// columns, or with width 0 as its significant digits.
-consteval Piece number(uint16_t width) { return Piece{width, true}; }
+consteval NumberField number(uint16_t width) { return NumberField{width}; }
 
 // Called only for what a script cannot hold; a compile error, since it is
 // not constexpr.
 void not_scriptable();
 
-template <size_t N>
-consteval Script<N> script(const Piece (&pieces)[N]) {
-    if (N > 255) not_scriptable();
-    Script<N> s{};
-    s.bytes[0] = static_cast<uint8_t>(N);
-    for (size_t i = 0; i < N; ++i) {
-        uint16_t at = pieces[i].width;
-        uint8_t length = 0;
-        if (!pieces[i].is_number) {
-            if (pieces[i].text.length == 0 || pieces[i].text.length > 255) not_scriptable();
-            at = static_cast<uint16_t>(pieces[i].text.data - text::pool);
-            length = static_cast<uint8_t>(pieces[i].text.length);
-        }
-        s.bytes[1 + 3 * i] = length;
-        s.bytes[2 + 3 * i] = static_cast<uint8_t>(at & 0xFF);
-        s.bytes[3 + 3 * i] = static_cast<uint8_t>(at >> 8);
-    }
+namespace script_detail {
+
+template <typename Piece>
+inline constexpr size_t is_number = 0;
+template <>
+inline constexpr size_t is_number<NumberField> = 1;
+
+consteval void put(uint8_t* at, Text text) {
+    if (text.length == 0 || text.length > 255) not_scriptable();
+    const uint16_t offset = static_cast<uint16_t>(text.data - text::pool);
+    at[0] = static_cast<uint8_t>(text.length);
+    at[1] = static_cast<uint8_t>(offset & 0xFF);
+    at[2] = static_cast<uint8_t>(offset >> 8);
+}
+
+consteval void put(uint8_t* at, NumberField field) {
+    at[0] = 0;
+    at[1] = static_cast<uint8_t>(field.width & 0xFF);
+    at[2] = static_cast<uint8_t>(field.width >> 8);
+}
+
+}  // namespace script_detail
+
+// The script of the pieces given, each a pool slice or a number field.
+template <typename... Pieces>
+consteval auto script(Pieces... pieces) {
+    constexpr size_t n = sizeof...(Pieces);
+    constexpr size_t m = (script_detail::is_number<Pieces> + ... + 0);
+    static_assert(n <= 255, "a script holds at most 255 pieces");
+    Script<n, m> s{};
+    s.bytes[0] = static_cast<uint8_t>(n);
+    size_t i = 0;
+    (script_detail::put(s.bytes + 1 + 3 * i++, pieces), ...);
     return s;
 }
 
@@ -60,7 +73,12 @@ consteval Script<N> script(const Piece (&pieces)[N]) {
 void write_pieces(Channel channel, const uint8_t* script, const uint16_t* numbers);
 
 template <size_t N>
-inline void write_script(Channel channel, const Script<N>& s, const uint16_t* numbers = nullptr) {
+inline void write_script(Channel channel, const Script<N, 0>& s) {
+    write_pieces(channel, s.bytes, nullptr);
+}
+
+template <size_t N, size_t M>
+inline void write_script(Channel channel, const Script<N, M>& s, const uint16_t (&numbers)[M]) {
     write_pieces(channel, s.bytes, numbers);
 }
 

@@ -17,34 +17,61 @@ constexpr Channel out = channel_output;
 
 using namespace text;
 
-constexpr auto start_up = script({banner, crlf, crlf, price_notice, crlf});
+constexpr auto start_up = script(banner, crlf, crlf, price_notice, crlf);
 
 // Every attempt at a question starts on a fresh line: after an echoed
 // answer that was refused, the prompt stands after a blank line.
-constexpr auto copies_attempt = script({crlf, copies_prompt});
+constexpr auto copies_attempt = script(crlf, copies_prompt);
 constexpr auto diskettes_attempt =  // the copies ordered
-    script({crlf, diskettes_prompt, number(0), prompt_close});
-constexpr auto delivery_attempt = script({crlf, delivery_prompt});
+    script(crlf, diskettes_prompt, number(0), prompt_close);
+constexpr auto delivery_attempt = script(crlf, delivery_prompt);
+
+// The copies prompt spells out the largest answer it takes.
+consteval int32_t limit_in_prompt() {
+    const Text p = copies_prompt;
+    for (uint16_t at = 0; at + 3 <= p.length; ++at) {
+        if (p.data[at] != '(' || p.data[at + 1] != '1' || p.data[at + 2] != '-') continue;
+        int32_t value = 0;
+        for (at = static_cast<uint16_t>(at + 3); at < p.length && p.data[at] != ')'; ++at) {
+            if (p.data[at] < '0' || p.data[at] > '9') return -1;
+            value = value * 10 + (p.data[at] - '0');
+        }
+        return value;
+    }
+    return -1;
+}
+static_assert(limit_in_prompt() == max_copies, "the copies prompt must spell max_copies");
 
 }  // namespace
 
-uint16_t ask(const uint8_t* attempt, uint16_t most) {
+namespace {
+
+// One attempt at a question: the prompt, then the answer.
+Answer attempt_answer(const uint8_t* attempt, const uint16_t* numbers) {
+    write_pieces(out, attempt, numbers);
+    return read_answer();
+}
+
+}  // namespace
+
+uint16_t ask_number_with(const uint8_t* attempt, uint16_t most) {
     for (;;) {
-        write_pieces(out, attempt, &most);
-        const Answer answer = read_answer();
-        const char* word = answer_buffer + answer.word.start;
-        if (most == 0) {
-            // Anything after the first word is ignored: "y please" is "Y".
-            if (answer.word.length != 1) continue;
-            if (*word == 'y' || *word == 'Y') return 'Y';
-            if (*word == 'n' || *word == 'N') return 'N';
-            continue;
-        }
+        const Answer answer = attempt_answer(attempt, &most);
         if (answer.word.length == 0 || answer.rest.length != 0) continue;
         // The full 32-bit value is compared: 65537 is not taken for 1.
-        const Parsed number = parse_decimal(word);
+        const Parsed number = parse_decimal(answer_buffer + answer.word.start);
         if (number.ok && number.value >= 1 && number.value <= most)
             return static_cast<uint16_t>(number.value);
+    }
+}
+
+char ask_letter_with(const uint8_t* attempt) {
+    for (;;) {
+        const Answer answer = attempt_answer(attempt, nullptr);
+        if (answer.word.length != 1) continue;
+        // Clearing bit 5 makes y and n upper case, and nothing else Y or N.
+        const char letter = static_cast<char>(answer_buffer[answer.word.start] & 0xDF);
+        if (letter == 'Y' || letter == 'N') return letter;
     }
 }
 
@@ -55,10 +82,10 @@ void run_order_dialog() {
 
     write_script(out, start_up);
 
-    order.copies = ask(copies_attempt.bytes, 999);
+    order.copies = ask_number(copies_attempt, max_copies);
     build_price_lines(order.copies);
-    if (order.copies > 1) order.diskettes = ask(diskettes_attempt.bytes, order.copies);
-    order.delivery = ask_letter(delivery_attempt.bytes);
+    if (order.copies > 1) order.diskettes = ask_number(diskettes_attempt, order.copies);
+    order.delivery = ask_letter(delivery_attempt);
 
     write_crlf(out);
     write_summary(out);

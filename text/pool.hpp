@@ -176,9 +176,10 @@ inline constexpr Text thank_you = piece(" Thank you for ordering QDX.");
 
 // A payee line is 15 spaces plus its text, the payment sentence 60
 // characters plus the name; both must fit the form's 79 columns.
-static_assert(payee_name.length <= 19);
+static_assert(payee_name.length <= 19, "the payee's name must fit the payment line");
 static_assert(payee_street.length <= 64 && payee_town.length <= 64 &&
-              payee_postal.length <= 64);
+                  payee_postal.length <= 64,
+              "each payee address line must fit the form's 79 columns");
 static_assert(underline.length == 79 && rule.length == 44 &&
               telephone_field.length == 20);
 
