@@ -1,5 +1,6 @@
 # Makes the Windows zip from qdx.exe and qdx.com; run as the windows-zip
 # target of a Windows build tree:
+#   cmake -DQDX_COM=$PWD/build/qdx.com build-windows
 #   cmake --build build-windows --target windows-zip
 # Texts get CR LF line ends, as Windows users' editors expect.
 foreach(variable QDX_EXE QDX_COM QDX_SOURCE_DIR QDX_ZIP)
@@ -8,8 +9,9 @@ foreach(variable QDX_EXE QDX_COM QDX_SOURCE_DIR QDX_ZIP)
   endif()
 endforeach()
 if(NOT EXISTS "${QDX_COM}")
-  message(FATAL_ERROR "No qdx.com at ${QDX_COM}: build it first "
-                      "(cmake -S . -B build && cmake --build build), or set QDX_COM")
+  message(FATAL_ERROR "No qdx.com at '${QDX_COM}': name the one a Linux build made "
+                      "(cmake -S . -B build && cmake --build build) with "
+                      "-DQDX_COM=$PWD/build/qdx.com on the Windows build tree")
 endif()
 
 get_filename_component(stem "${QDX_ZIP}" NAME_WE)

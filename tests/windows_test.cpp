@@ -164,7 +164,10 @@ TEST(WindowsProgram, UnwritableFormFileIsReported) {
 TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
     const std::string build = QDX_WINDOWS_BUILD_DIR;
     const std::string zip = build + "/qdx-1.1-windows-x86_64.zip";
-    ASSERT_EQ(std::system(("cmake --build " + build + " --target windows-zip >/dev/null").c_str()),
+    // The zip takes the qdx.com of this Linux build.
+    ASSERT_EQ(std::system(("cmake -DQDX_COM=" QDX_COM " " + build + " >/dev/null && cmake --build " +
+                           build + " --target windows-zip >/dev/null")
+                              .c_str()),
               0);
     char name[] = "/tmp/qdx-zip-XXXXXX";
     const std::string dir = mkdtemp(name);
