@@ -18,23 +18,23 @@ struct PrinterState {
 
 PrinterState printer;
 
+// The first bytes handed over decide where the form goes: fd 4 when the
+// program was started with it, else the platform's own printing.
 void hand_over() {
     if (printer.used == 0) return;
-    if (printer.mode == Printer::undecided) {
-        if (printer_port::fd4_open()) {
-            printer.mode = Printer::fd4;
-        } else {
+    if (printer.mode == Printer::undecided || printer.mode == Printer::fd4) {
+        const uint32_t error = printer_port::fd4_write(printer.buffer, printer.used);
+        if (error == fd4_closed && printer.mode == Printer::undecided) {
             printer.fault = printer_port::device_start();
             printer.mode = printer.fault.reason == nullptr ? Printer::device : Printer::failed;
+        } else {
+            printer.mode = Printer::fd4;
+            // Every later write is still tried; the first fault is the one told.
+            if (error != 0 && printer.fault.reason == nullptr)
+                printer.fault = printer_error("", error);
         }
     }
-    if (printer.mode == Printer::fd4) {
-        // Every later write is still tried; the first fault is the one told.
-        const uint32_t error = printer_port::fd4_write(printer.buffer, printer.used);
-        if (error != 0 && printer.fault.reason == nullptr) printer.fault = printer_error("", error);
-    } else if (printer.mode == Printer::device) {
-        printer_port::device_write(printer.buffer, printer.used);
-    }
+    if (printer.mode == Printer::device) printer_port::device_write(printer.buffer, printer.used);
     printer.used = 0;
 }
 

@@ -35,6 +35,9 @@ inline constexpr PrinterFault printer_number(const char* reason, uint32_t number
     return {reason, PrinterFault::Detail::number, number};
 }
 
+// What fd4_write gives when there is no fd 4 to write to.
+inline constexpr uint32_t fd4_closed = 0xFFFFFFFE;
+
 // The bytes gathered before they are handed over: more than the largest
 // form, so that a form goes out whole.
 inline constexpr uint16_t printer_buffer_size = 4096;
@@ -49,10 +52,9 @@ bool printer_finish();
 // What each hosted layer provides for it, its own way out.
 namespace printer_port {
 
-// Whether fd 4 was open when the program started.
-bool fd4_open();
-
-// Writes all of `data` to fd 4; 0, or the system's error.
+// Writes all of `data` to fd 4; 0, the system's error, or fd4_closed when
+// the program was started without fd 4, which is asked at the first write
+// only.
 uint32_t fd4_write(const char* data, uint32_t count);
 
 // Starts the platform's own printing; a fault when it cannot.

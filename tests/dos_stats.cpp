@@ -14,9 +14,10 @@ int main(int argc, char** argv) {
     const dos::Run r = dos::run(image, files::read_file(argv[2]));
     size_t writes = 0;
     for (const auto& w : r.writes) writes += w;
-    std::printf("size %zu\ninstructions %llu\nstack %u\nwrites %zu\nexit %d\nfault %s\n",
+    std::printf("size %zu\ninstructions %llu\nstack %u\nwrites %zu\nscreen_writes %u\nexit %d\n"
+                "fault %s\n",
                 image.size(), static_cast<unsigned long long>(r.instructions),
-                r.stack_top - r.lowest_sp, writes, r.exit_code,
+                r.stack_top - r.lowest_sp, writes, r.writes[1], r.exit_code,
                 r.fault.empty() ? "none" : r.fault.c_str());
     return r.fault.empty() ? 0 : 1;
 }

@@ -29,11 +29,11 @@ int fd4_writes = 0;
 
 namespace qdx::platform::printer_port {
 
-bool fd4_open() {
-    port::log += "probe\n";
-    return port::setting.fd4_open;
-}
 uint32_t fd4_write(const char* data, uint32_t count) {
+    if (!port::setting.fd4_open) {
+        port::log += "no fd4\n";
+        return fd4_closed;
+    }
     port::log += "fd4 " + std::string(data, count) + "\n";
     const int n = port::fd4_writes++;
     return port::setting.fd4_fail_from >= 0 && n >= port::setting.fd4_fail_from
@@ -105,7 +105,7 @@ TEST(PrinterChannel, HandsTheFormOverWholeAtItsClosingFormFeed) {
         put("\r\n");
         put("form\r\f");
     });
-    EXPECT_EQ(o.log, "probe\nfd4 QDX\r\nform\r\f\n");
+    EXPECT_EQ(o.log, "fd4 QDX\r\nform\r\f\n");
     EXPECT_FALSE(o.failed);
 
     // The same through the platform's own printing when fd 4 is closed.
@@ -115,7 +115,7 @@ TEST(PrinterChannel, HandsTheFormOverWholeAtItsClosingFormFeed) {
         put("QDX\r\n");
         put("form\r\f");
     });
-    EXPECT_EQ(o.log, "probe\nstart\ndevice QDX\r\nform\r\f\nfinish\n");
+    EXPECT_EQ(o.log, "no fd4\nstart\ndevice QDX\r\nform\r\f\nfinish\n");
     EXPECT_FALSE(o.failed);
 }
 
@@ -126,9 +126,9 @@ TEST(PrinterChannel, HandsOverWhenFullAndAtExit) {
         put("ab");
         put("c");
     });
-    EXPECT_EQ(o.log, "probe\nfd4 " + big + "a\nfd4 bc\n");
+    EXPECT_EQ(o.log, "fd4 " + big + "a\nfd4 bc\n");
 
-    // Nothing written: no probe, no job, no fault.
+    // Nothing written: no fd 4 asked for, no job, no fault.
     port::Setting closed;
     closed.fd4_open = false;
     o = run(closed, [] {});
@@ -166,10 +166,10 @@ TEST(PrinterChannel, OneFaultLineAtExit) {
             put("two\r\f");
         });
         const std::string writes = c.setting.fd4_open
-                                       ? "probe\nfd4 one\r\f\nfd4 two\r\f\n"
+                                       ? "fd4 one\r\f\nfd4 two\r\f\n"
                                        : c.setting.start.reason != nullptr
-                                             ? "probe\nstart\n"
-                                             : "probe\nstart\ndevice one\r\f\ndevice two\r\f\n";
+                                             ? "no fd4\nstart\n"
+                                             : "no fd4\nstart\ndevice one\r\f\ndevice two\r\f\n";
         EXPECT_EQ(o.log, writes + c.tail) << c.what;
         EXPECT_TRUE(o.failed) << c.what;
     }

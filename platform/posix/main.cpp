@@ -88,9 +88,13 @@ int move_high(int fd) {
 
 namespace printer_port {
 
-bool fd4_open() { return fcntl(printer_fd, F_GETFD) >= 0; }
-
-uint32_t fd4_write(const char* data, uint32_t count) { return write_all(printer_fd, data, count); }
+// The write itself tells whether fd 4 is there: EBADF from a descriptor
+// that is not open at all (not one open only for reading).
+uint32_t fd4_write(const char* data, uint32_t count) {
+    const uint32_t error = write_all(printer_fd, data, count);
+    if (error == EBADF && fcntl(printer_fd, F_GETFD) < 0) return fd4_closed;
+    return error;
+}
 
 PrinterFault device_start() {
     int ends[2];

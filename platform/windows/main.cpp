@@ -185,12 +185,11 @@ void write_stderr(const char* text, uint32_t length) {
 
 namespace printer_port {
 
-bool fd4_open() {
-    job.fd4 = descriptor_4();
-    return job.fd4 != nullptr;
+uint32_t fd4_write(const char* data, uint32_t count) {
+    if (job.fd4 == nullptr) job.fd4 = descriptor_4();
+    if (job.fd4 == nullptr) return fd4_closed;
+    return write_all(job.fd4, data, count);
 }
-
-uint32_t fd4_write(const char* data, uint32_t count) { return write_all(job.fd4, data, count); }
 
 PrinterFault device_start() {
     WCHAR name[256];
