@@ -60,6 +60,10 @@ public:
                           "echo %errorlevel% >rc.txt\r\n");
         start_display();
         if (display_.empty()) return;
+        // wine's own background processes draw its windows on the display
+        // they were started with: they are started anew on this one, and
+        // ended again afterwards.
+        std::system("wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1");
         console_ = fork();
         if (console_ == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(127);
@@ -81,10 +85,12 @@ public:
     // The window goes with its display; a program still waiting in it is
     // ended with the rest of wine's processes.
     ~ConsoleWindow() {
-        if (console_ > 0 && waitpid(console_, nullptr, WNOHANG) == 0) {
-            if (xvfb_ > 0) kill(xvfb_, SIGTERM);
-            reap(console_, 10s);
-            std::system("wineserver -k >/dev/null 2>&1");
+        if (console_ > 0) {
+            if (waitpid(console_, nullptr, WNOHANG) == 0) {
+                if (xvfb_ > 0) kill(xvfb_, SIGTERM);
+                reap(console_, 10s);
+            }
+            std::system("wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1");
         }
         if (xvfb_ > 0) {
             kill(xvfb_, SIGTERM);
