@@ -1,6 +1,6 @@
 // Shipping: the Debian package built as Debian builds packages, checked by
-// lintian, installed, run and removed; the README's first command on a
-// fresh copy of the tree. Installing needs root (or sudo).
+// lintian, unpacked and run; the README's first command on a fresh copy of
+// the tree.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,10 +37,6 @@ Shell shell(const std::string& command) {
     const int status = pclose(p);
     s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return s;
-}
-
-std::string as_root(const std::string& command) {
-    return (geteuid() == 0 ? "" : "sudo ") + command;
 }
 
 // The tree as a clean clone has it: no .git, no build trees.
@@ -104,35 +100,29 @@ TEST_F(DebianPackage, LintianFindsNoErrorOrWarning) {
     EXPECT_EQ(lintian.output.find("\nW: "), std::string::npos) << lintian.output;
 }
 
-TEST_F(DebianPackage, InstallsRunsAndRemovesCleanly) {
-    ASSERT_NE(shell("dpkg-query -W -f='${Status}' qdx").output, "install ok installed")
-        << "qdx is installed already; this test would remove it";
-    const Shell installed = shell(as_root("dpkg -i " + deb));
-    ASSERT_EQ(installed.status, 0) << installed.output;
-    const std::string files = shell("dpkg -L qdx").output;
+// Unpacked into a directory of the test's own, not installed: an installed
+// qdx, or none, is left as it was.
+TEST_F(DebianPackage, ItsProgramAndManPageWorkUnpacked) {
+    const std::string root = dir + "/root";
+    const Shell unpacked = shell("dpkg-deb -x " + deb + " " + root);
+    ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+    // Nothing runs at install or removal.
+    const Shell control = shell("dpkg-deb -e " + deb + " " + dir + "/control && ls " + dir +
+                                "/control");
+    EXPECT_EQ(control.output, "control\nmd5sums\n");
 
     process::Options o;
     o.input = dialogs::answers({"6", "2", "y", "Y"}, "\n");
-    process::Result r = process::run(o, "/usr/bin/qdx");
+    process::Result r = process::run(o, root + "/usr/bin/qdx");
     EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
     EXPECT_EQ(r.prn, expected::form(expected::worked_example_summary));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
 
-    const Shell man = shell("man -w qdx");
+    const Shell man = shell("MANWIDTH=80 man --warnings -l " + root +
+                            "/usr/share/man/man1/qdx.1.gz >/dev/null");
     EXPECT_EQ(man.status, 0) << man.output;
-    EXPECT_EQ(man.output, "/usr/share/man/man1/qdx.1.gz\n");
-
-    const Shell removed = shell(as_root("dpkg -r qdx"));
-    ASSERT_EQ(removed.status, 0) << removed.output;
-    // Every file the package put in place is gone; its directories may be
-    // shared with other packages.
-    std::istringstream paths(files);
-    for (std::string path; std::getline(paths, path);) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) == 0) EXPECT_TRUE(S_ISDIR(st.st_mode)) << path;
-    }
-    EXPECT_NE(shell("dpkg-query -W -f='${Status}' qdx").output, "install ok installed");
+    EXPECT_EQ(man.output, "");
 }
 
 TEST(ManPage, GroffGivesNoWarning) {

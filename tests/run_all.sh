@@ -1,25 +1,82 @@
 #!/usr/bin/env bash
-# Installs what the tests need when it is missing, builds from scratch and
-# runs every test. Exits non-zero on any failure.
-set -euo pipefail
+# Installs what the tests need when it is missing, builds everything the
+# tests use in build-tests/ (the user's own build trees are left alone) and
+# runs every test. Every stage runs even when an earlier one failed; the
+# last line counts the tests of all of them, and the exit code is non-zero
+# on any failure.
+#
+# QDX_FUZZ_SECONDS: how long each fuzzer runs (default 60).
+set -uo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-tests
+fuzz_seconds=${QDX_FUZZ_SECONDS:-60}
 
-packages=(cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev
-          dosbox clang libclang-rt-14-dev valgrind strace python3
-          g++-mingw-w64-x86-64 wine wine64 xvfb xdotool ghostscript poppler-utils unzip
-          build-essential dpkg-dev debhelper lintian groff man-db)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-if ((${#missing[@]})); then
-  "${as_root[@]}" apt-get update
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+updated=""
+install_missing() {
+  local missing=()
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  ((${#missing[@]})) || return 0
+  if [ -z "$updated" ]; then
+    "${as_root[@]}" apt-get update || return 1
+    updated=yes
+  fi
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${missing[@]}"
-fi
+}
+
+echo "==== Installing what the tests need"
+install_missing cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev \
+  dosbox clang valgrind strace python3 g++-mingw-w64-x86-64 wine wine64 xvfb xdotool \
+  ghostscript poppler-utils unzip build-essential dpkg-dev debhelper lintian groff man-db ||
+  { echo "cannot install the packages the tests need"; echo "0 passed, 1 failed"; exit 1; }
+# The fuzzers need the sanitizer runtime of the clang that is installed.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+install_missing "libclang-rt-$clang_major-dev" ||
+  { echo "cannot install libclang-rt-$clang_major-dev"; echo "0 passed, 1 failed"; exit 1; }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+passed=0
+failed=0
+rm -rf "$out"
+mkdir -p "$out/logs"
+
+# Runs a command with its output in logs/NAME.log; shows the end of it when
+# the command fails, which counts as one failed test.
+quietly() {
+  local name=$1
+  shift
+  if "$@" >"$out/logs/$name.log" 2>&1; then return 0; fi
+  echo "FAILED: $* (the end of build-tests/logs/$name.log:)"
+  tail -n 40 "$out/logs/$name.log"
+  failed=$((failed + 1))
+  return 1
+}
+
+# Runs ctest and adds its count of passed and failed tests.
+count_ctest() {
+  local log
+  log=$(mktemp)
+  ctest --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log"
+  local line
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  rm -f "$log"
+  if [[ $line =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    echo "FAILED: ctest $* ran no test"
+    failed=$((failed + 1))
+  fi
+}
+
+# One check that passes or fails as a whole.
+count_check() {
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
 
 # A real print spooler for the printing tests; stopped again at the end if
 # this script started it.
@@ -33,53 +90,81 @@ if ! lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
   for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -qx 'scheduler is running' && break; sleep 0.2; done
 fi
 
-rm -rf build build-asan build-fuzz build-bench build-bench-windows build-windows
-
-# 1. qdx.exe and its unit tests, cross-built, the tests run under wine. One
-# wine prefix for the whole run, made here; wine's background processes are
-# started once with their handles on /dev/null, since they keep the
+# One wine prefix for the whole run, made here; wine's background processes
+# are started once with their handles on /dev/null, since they keep the
 # standard handles of the run that starts them.
-export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
-cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON
-cmake --build build-windows -j "$jobs"
+export WINEPREFIX="$out/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit </dev/null >/dev/null 2>&1
-ctest --test-dir build-windows --output-on-failure --no-tests=error
 
-# 2. The program and every test, built here and run last; its tests include
-# qdx.exe against the Linux program and on the Windows printer path, the
-# Windows zip, and the Debian package built, installed and removed.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON \
-  -DQDX_WINDOWS_BUILD="$PWD/build-windows" -DQDX_PACKAGE_TESTS=ON
-cmake --build build -j "$jobs"
+echo
+echo "==== 1. qdx.exe and its unit tests, cross-built, run under wine"
+if quietly windows-configure cmake -S . -B "$out/windows" --toolchain cmake/mingw-w64.cmake \
+     -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON &&
+   quietly windows-build cmake --build "$out/windows" -j "$jobs"; then
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+  count_ctest --test-dir "$out/windows"
+fi
 
-# 3. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer;
-# any report fails it.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON -DQDX_TESTS=ON \
-  -DQDX_REQUIRE_ALL_TESTS=ON \
-  -DQDX_WINDOWS_BUILD="$PWD/build-windows"
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
+echo
+echo "==== 2. The programs and every test, built (run in stage 6)"
+linux_built=""
+quietly linux-configure cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON \
+  -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON -DQDX_WINDOWS_BUILD="$out/windows" \
+  -DQDX_PACKAGE_TESTS=ON &&
+  quietly linux-build cmake --build "$out/linux" -j "$jobs" && linux_built=yes &&
+  echo "built in build-tests/linux"
 
-# 4. The fuzzers: replay the seeds and kept findings, then fuzz for a
-# bounded time: the dialog on the core, and qdx.com (from step 2) against
-# the core. A finding stops here; keep it in tests/fuzz/regressions.
-CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQDX_FUZZ=ON \
-  -DQDX_COM_IMAGE="$PWD/build/qdx.com"
-cmake --build build-fuzz -j "$jobs"
-ctest --test-dir build-fuzz --output-on-failure --no-tests=error
-for fuzzer in dialog_fuzzer dos_fuzzer; do
-  mkdir -p "build-fuzz/corpus-$fuzzer" build-fuzz/findings
-  "build-fuzz/tests/fuzz/$fuzzer" -max_total_time="${QDX_FUZZ_SECONDS:-60}" -max_len=2048 \
-    -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$fuzzer-" \
-    "build-fuzz/corpus-$fuzzer" tests/fuzz/corpus tests/fuzz/regressions
-done
+echo
+echo "==== 3. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+if quietly asan-configure cmake -S . -B "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON \
+     -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON \
+     -DQDX_WINDOWS_BUILD="$out/windows" &&
+   quietly asan-build cmake --build "$out/asan" -j "$jobs"; then
+  ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    count_ctest --test-dir "$out/asan" -j "$jobs"
+fi
 
-# 5. What the program costs, against its targets.
-python3 bench/run
+echo
+echo "==== 4. The fuzzers: the seeds and kept findings, then ${fuzz_seconds} s of each"
+# The dialog on the core, and qdx.com (from stage 2) against the core. A
+# finding fails here; keep it in tests/fuzz/regressions. Their progress is
+# in build-tests/fuzz/*.log.
+if [ -n "$linux_built" ] &&
+   quietly fuzz-configure env CXX=clang++ cmake -S . -B "$out/fuzz" -DCMAKE_BUILD_TYPE=Debug \
+     -DQDX_FUZZ=ON -DQDX_COM_IMAGE="$out/linux/qdx.com" &&
+   quietly fuzz-build cmake --build "$out/fuzz" -j "$jobs"; then
+  count_ctest --test-dir "$out/fuzz"
+  fuzz() {
+    local fuzzer=$1
+    mkdir -p "$out/fuzz/corpus-$fuzzer" "$out/fuzz/findings"
+    if "$out/fuzz/tests/fuzz/$fuzzer" -max_total_time="$fuzz_seconds" -max_len=2048 \
+         -print_final_stats=1 -artifact_prefix="$out/fuzz/findings/$fuzzer-" \
+         "$out/fuzz/corpus-$fuzzer" tests/fuzz/corpus tests/fuzz/regressions \
+         >"$out/fuzz/$fuzzer.log" 2>&1; then
+      echo "$fuzzer: no finding; $(grep -E '^stat::number_of_executed_units' \
+        "$out/fuzz/$fuzzer.log" | awk '{print $2}') runs," \
+        "$(grep -E '^stat::new_units_added' "$out/fuzz/$fuzzer.log" | awk '{print $2}') new inputs"
+    else
+      echo "FAILED: $fuzzer found a fault (build-tests/fuzz/findings):"
+      grep -E 'ERROR|SUMMARY|Test unit written|artifact' "$out/fuzz/$fuzzer.log" | head -n 20
+      return 1
+    fi
+  }
+  count_check fuzz dialog_fuzzer
+  count_check fuzz dos_fuzzer
+else
+  [ -n "$linux_built" ] || { echo "FAILED: no qdx.com from stage 2 to fuzz"; failed=$((failed + 1)); }
+fi
 
-# 6. Every test of the program as built in step 2.
-ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+echo
+echo "==== 5. What the program costs, against its targets"
+count_check env QDX_BENCH_DIR="$out/bench" python3 bench/run
+
+echo
+echo "==== 6. Every test of the programs as built in stage 2"
+[ -z "$linux_built" ] || count_ctest --test-dir "$out/linux" -j "$jobs"
+
+echo
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
