@@ -1,0 +1,67 @@
+# Makes qdx.html, one self-contained page: the template with its style and
+# its one script inlined, the WebAssembly module in the script as base64,
+# and a Content-Security-Policy that allows that script and that style by
+# their hashes, and nothing from anywhere else.
+#   cmake -DWASM=qdx.wasm -DWEB_DIR=platform/web -DOUT=qdx.html -P make_page.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# Base64 of bytes given in hex.
+function(base64_of_hex hex out)
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" n)
+  set(text "")
+  set(i 0)
+  while(i LESS n)
+    math(EXPR left "${n} - ${i}")
+    string(SUBSTRING "${hex}" ${i} 6 chunk)
+    set(chars 4)
+    if(left EQUAL 4)
+      string(APPEND chunk "00")
+      set(chars 3)
+    elseif(left EQUAL 2)
+      string(APPEND chunk "0000")
+      set(chars 2)
+    endif()
+    math(EXPR value "0x${chunk}")
+    foreach(shift 18 12 6 0)
+      if(chars GREATER 0)
+        math(EXPR digit "(${value} >> ${shift}) & 63")
+        string(SUBSTRING "${alphabet}" ${digit} 1 c)
+        string(APPEND text "${c}")
+        math(EXPR chars "${chars} - 1")
+      else()
+        string(APPEND text "=")
+      endif()
+    endforeach()
+    math(EXPR i "${i} + 6")
+  endwhile()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The CSP hash of a text: base64 of its SHA-256.
+function(csp_hash text out)
+  string(SHA256 digest "${text}")
+  base64_of_hex("${digest}" b64)
+  set(${out} "${b64}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${WASM}" wasm_hex HEX)
+base64_of_hex("${wasm_hex}" wasm_base64)
+
+file(READ "${WEB_DIR}/runner.js" runner)
+file(READ "${WEB_DIR}/page.js" page)
+file(READ "${WEB_DIR}/style.css" style)
+file(READ "${WEB_DIR}/qdx.html.in" html)
+
+string(REPLACE "@QDX_WASM@" "${wasm_base64}" page "${page}")
+set(script "\n${runner}\n${page}")
+set(style "\n${style}")
+csp_hash("${script}" script_hash)
+csp_hash("${style}" style_hash)
+
+# Placed by hand rather than by configure_file: the texts hold @ signs.
+string(REPLACE "@QDX_SCRIPT_HASH@" "${script_hash}" html "${html}")
+string(REPLACE "@QDX_STYLE_HASH@" "${style_hash}" html "${html}")
+string(REPLACE "@QDX_STYLE@" "${style}" html "${html}")
+string(REPLACE "@QDX_SCRIPT@" "${script}" html "${html}")
+file(WRITE "${OUT}" "${html}")

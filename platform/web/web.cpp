@@ -1,0 +1,78 @@
+// The web platform layer: the core as a WebAssembly module in a page. Its
+// three imports come from the page's script: a read of the answers typed
+// (which waits for the buyer; the module is made able to wait by binaryen's
+// asyncify, for this import only), a write of bytes to a channel, and the
+// end of the program, which does not return here.
+#include <stdint.h>
+
+#include "console/platform.hpp"
+#include "order/order.hpp"
+#include "platform/line_ends.hpp"
+
+extern "C" {
+
+// Up to `count` bytes of standard input; 0 at its end, negative on an error.
+__attribute__((import_module("qdx"), import_name("read"))) int32_t qdx_read(char* buffer,
+                                                                            int32_t count);
+__attribute__((import_module("qdx"), import_name("write"))) void qdx_write(int32_t channel,
+                                                                           const char* data,
+                                                                           int32_t count);
+[[noreturn]] __attribute__((import_module("qdx"), import_name("exit"))) void qdx_exit(
+    int32_t code);
+
+}  // extern "C"
+
+namespace qdx::platform {
+
+namespace {
+
+int16_t read_input(char* buffer, uint16_t count) {
+    return static_cast<int16_t>(qdx_read(buffer, count));
+}
+
+// Answers pasted or fed from elsewhere may end in LF alone, and the last
+// may have no line end; the same translation as on the other hosted
+// platforms makes the same dialog of them.
+LoneLfTranslation input;
+
+}  // namespace
+
+int16_t read(Channel channel, char* buffer, uint16_t count) {
+    if (channel != channel_input) return -1;
+    return read_translated(input, read_input, buffer, count);
+}
+
+void write(Channel channel, const char* data, uint16_t count) { qdx_write(channel, data, count); }
+
+void terminate(uint8_t exit_code) { qdx_exit(exit_code); }
+
+void shrink_memory() {}
+
+}  // namespace qdx::platform
+
+namespace {
+
+// Where asyncify keeps the frames of a read that waits: its two pointers,
+// then the saved frames. The page hands it over at each wait.
+struct UnwindArea {
+    uint32_t next;
+    uint32_t end;
+    alignas(16) unsigned char frames[1024];
+};
+
+UnwindArea unwind_area;
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((export_name("qdx_unwind_area"))) UnwindArea* qdx_unwind_area() {
+    unwind_area.next = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(unwind_area.frames));
+    unwind_area.end = unwind_area.next + sizeof unwind_area.frames;
+    return &unwind_area;
+}
+
+// Runs the whole dialog; it ends through the exit import.
+__attribute__((export_name("qdx_main"))) void qdx_main() { qdx::run_order_dialog(); }
+
+}  // extern "C"
