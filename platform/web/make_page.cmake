@@ -53,6 +53,19 @@ file(READ "${WEB_DIR}/page.js" page)
 file(READ "${WEB_DIR}/style.css" style)
 file(READ "${WEB_DIR}/qdx.html.in" html)
 
+# Comment lines and indentation are for the reader of the sources, not for
+# the buyer's download.
+function(compact text out)
+  string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
+  string(REGEX REPLACE "\n[ \t]+" "\n" text "${text}")
+  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+compact("${runner}" runner)
+compact("${page}" page)
+string(REGEX REPLACE "/\\*[^*]*\\*/" "" style "${style}")
+compact("${style}" style)
+
 string(REPLACE "@QDX_WASM@" "${wasm_base64}" page "${page}")
 set(script "\n${runner}\n${page}")
 set(style "\n${style}")

@@ -1,0 +1,168 @@
+// qdx.html: its WebAssembly module under node against the Linux program,
+// and the page itself in real browsers.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogs.hpp"
+#include "expected.hpp"
+#include "files.hpp"
+#include "process.hpp"
+
+namespace {
+
+const std::string page = QDX_WEB_BUILD_DIR "/qdx.html";
+const std::string node = QDX_NODE;
+const std::string runner = QDX_SOURCE_DIR "/platform/web/runner.js";
+const std::string node_run = QDX_SOURCE_DIR "/tests/web/node_run.cjs";
+
+process::Result run_linux(const std::string& input) {
+    process::Options o;
+    o.input = input;
+    return process::run(o, QDX_PROGRAM);
+}
+
+std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (unsigned char c : bytes) {
+        s += digits[c >> 4];
+        s += digits[c & 15];
+    }
+    return s.empty() ? "-" : s;
+}
+
+std::string unhex(const std::string& s) {
+    std::string bytes;
+    if (s == "-") return bytes;
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// Many dialogs in one node process, each in a fresh instance of the module.
+std::vector<process::Result> run_batch(const std::vector<std::string>& inputs, bool waiting) {
+    char name[] = "/tmp/qdx-web-cases-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    std::string cases;
+    for (const std::string& input : inputs) cases += hex(input) + "\n";
+    files::write_file(name, cases);
+    process::Options o;
+    o.args = {node_run, runner, page, "--batch", name};
+    if (waiting) o.args.push_back("--async");
+    const process::Result r = process::run(o, node);
+    unlink(name);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<process::Result> results;
+    std::istringstream lines(r.out);
+    for (std::string out, err, prn, code; lines >> out >> err >> prn >> code;) {
+        process::Result one;
+        one.out = unhex(out);
+        one.err = unhex(err);
+        one.prn = unhex(prn);
+        one.exit_code = std::stoi(code);
+        results.push_back(one);
+    }
+    EXPECT_EQ(results.size(), inputs.size());
+    results.resize(inputs.size());
+    return results;
+}
+
+void expect_same(const process::Result& web, const process::Result& linux_run,
+                 const std::string& what) {
+    EXPECT_EQ(web.out, linux_run.out) << what;
+    EXPECT_EQ(web.err, linux_run.err) << what;
+    EXPECT_EQ(web.prn, linux_run.prn) << what;
+    EXPECT_EQ(web.exit_code, linux_run.exit_code) << what;
+}
+
+// Dialogs made of the pieces answers are made of, either line end among
+// them; the same seed every run.
+std::vector<std::string> random_dialogs(int count) {
+    std::mt19937 random(20261222);
+    const std::vector<std::string> tokens = {
+        "0", "1", "2", "6", "9", "99", "999", "1000", "65537", "4294967296", "007", "y", "Y",
+        "n", "N", "yes", "x", " ", "   ", "\t", "\r", "\n", std::string(1, '\0'), "\r\n",
+        "\n", "\r\n", "\n", std::string(60, '5'), std::string(130, ' ')};
+    std::vector<std::string> inputs;
+    for (int i = 0; i < count; ++i) {
+        std::string input;
+        const int length = 1 + static_cast<int>(random() % 40);
+        for (int t = 0; t < length; ++t) {
+            if (random() % 10 == 0)
+                input += static_cast<char>(random() % 256);
+            else
+                input += tokens[random() % tokens.size()];
+        }
+        inputs.push_back(input);
+    }
+    return inputs;
+}
+
+// The module as the page runs it, here with reads that answer at once: the
+// same program as the Linux one, byte for byte.
+TEST(WebProgram, EveryDialogAsOnLinux) {
+    for (const dialogs::Dialog& d : dialogs::all()) {
+        process::Options o;
+        o.input = d.input;
+        o.args = {node_run, runner, page};
+        expect_same(process::run(o, node), run_linux(d.input), d.name);
+    }
+}
+
+TEST(WebProgram, RandomDialogsAsOnLinux) {
+    const std::vector<std::string> inputs = random_dialogs(1000);
+    const std::vector<process::Result> web = run_batch(inputs, false);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        expect_same(web[i], run_linux(inputs[i]), "case " + std::to_string(i));
+        if (HasFailure()) break;
+    }
+}
+
+// Reads that wait, as in the page: the module's frames are saved at every
+// read and restored when the answer comes, and the dialog is the same.
+TEST(WebProgram, ReadsThatWaitGiveTheSameDialogs) {
+    std::vector<std::string> inputs = random_dialogs(300);
+    for (const dialogs::Dialog& d : dialogs::all()) inputs.push_back(d.input);
+    const std::vector<process::Result> waiting = run_batch(inputs, true);
+    const std::vector<process::Result> at_once = run_batch(inputs, false);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        expect_same(waiting[i], at_once[i], "case " + std::to_string(i));
+        if (HasFailure()) break;
+    }
+}
+
+// One file, that asks for nothing else: no source, link or address of any
+// other file or host; one inline script, one inline style, and a policy that
+// lets only them run.
+TEST(WebPage, OneSmallSelfContainedFile) {
+    const std::string html = files::read_file(page);
+    ASSERT_FALSE(html.empty());
+    EXPECT_LE(html.size(), 24u * 1024u);
+    auto count = [&html](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<script"), 1u);
+    EXPECT_EQ(count("<style"), 1u);
+    EXPECT_EQ(count("src="), 0u);
+    EXPECT_EQ(count("href="), count("href=\"data:"));
+    EXPECT_EQ(count("http:"), 0u);
+    EXPECT_EQ(count("https:"), 0u);
+    EXPECT_NE(html.find("Content-Security-Policy\" content=\"default-src 'none'; script-src "
+                        "'sha256-"),
+              std::string::npos);
+    EXPECT_NE(html.find("'wasm-unsafe-eval'"), std::string::npos);
+}
+
+}  // namespace
