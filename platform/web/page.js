@@ -73,6 +73,7 @@
       if (now !== null) return now;
       answer.disabled = false;
       answer.focus();
+      answerForm.dataset.waiting = 'yes';
       return new Promise((resolve) => {
         r.wake = () => resolve(take(r, count));
       });
@@ -103,6 +104,7 @@
   function wake(r) {
     const w = r.wake;
     r.wake = null;
+    delete answerForm.dataset.waiting;
     if (w) w();
   }
 

@@ -1,0 +1,272 @@
+// Drives qdx.html in a real browser as a buyer does and reports what the
+// page showed; the test that starts it knows what it must show.
+//   node browser.cjs ENGINE PAGE STEPS OUT
+// ENGINE is chromium, firefox or webkit. The page is served from a static
+// server on 127.0.0.1 that notes every request. STEPS holds one step a
+// line:
+//   type TEXT   waits until the program waits, types TEXT key by key, Enter
+//   paste TEXT  waits, then pastes TEXT (\n in it is a line end)
+//   ctrl-d      waits, then presses Ctrl-D in the empty box
+//   end         waits for the program to end; writes OUT/transcript-N.txt,
+//               OUT/status-N.txt and OUT/prints-N.txt for dialog N
+//   pdf         saves the print layout as OUT/letter.pdf and OUT/a4.pdf
+//   again       clicks "Start again"
+//   narrow      a 390 px wide viewport; OUT/overflow.txt gets how far the
+//               page is wider than it (0 when it fits)
+//   disk        opens the page from file:// and writes its first screen to
+//               OUT/file.txt
+// At the end OUT/requests.txt lists the paths the server was asked for and
+// OUT/errors.txt what the page logged as errors.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { spawn } = require('child_process');
+
+const [engine, pagePath, stepsPath, outDir] = process.argv.slice(2);
+const steps = fs.readFileSync(stepsPath, 'utf8').split('\n').filter((l) => l !== '');
+const write = (name, text) => fs.writeFileSync(path.join(outDir, name), String(text));
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+
+// ---- The static host -------------------------------------------------------
+const requests = [];
+function serve() {
+  const html = fs.readFileSync(pagePath);
+  const server = http.createServer((req, res) => {
+    requests.push(req.url);
+    if (req.url === '/qdx.html') {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(html);
+    } else {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- What the page is asked, the same in every engine ------------------------
+const probes = {
+  waiting: "return document.getElementById('answer-form').dataset.waiting === 'yes'",
+  ended: "return document.getElementById('status').textContent !== ''",
+  transcript: "return document.getElementById('transcript').textContent",
+  status: "return document.getElementById('status').textContent",
+  // The print dialog cannot be answered here: each call is counted.
+  printCounter: 'window.__qdxPrints = 0; window.print = () => { window.__qdxPrints += 1; }; return 0',
+  prints: 'const n = window.__qdxPrints; window.__qdxPrints = 0; return n',
+  errors: 'return window.__qdxErrors || []',
+  watchErrors:
+    "window.__qdxErrors = window.__qdxErrors || []; const e = window.__qdxErrors;" +
+    "window.addEventListener('error', (x) => e.push('error: ' + x.message));" +
+    "document.addEventListener('securitypolicyviolation', (x) => e.push('CSP: ' + x.violatedDirective));" +
+    "const c = console.error; console.error = (...a) => { e.push('console: ' + a.join(' ')); c(...a); };" +
+    'return 0',
+  overflow: 'return document.documentElement.scrollWidth - document.documentElement.clientWidth',
+  paste:
+    "const box = document.getElementById('answer'); box.focus(); const data = new DataTransfer();" +
+    "data.setData('text/plain', arguments[0]);" +
+    "const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });" +
+    "if (box.dispatchEvent(event)) box.value += arguments[0]; return 0",
+};
+
+// ---- Chromium and Firefox through puppeteer-core -----------------------------
+async function puppeteerBrowser() {
+  const puppeteer = require('puppeteer-core');
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-' + engine + '-'));
+  const options = { headless: true, userDataDir: profile };
+  if (engine === 'chromium') {
+    options.executablePath = process.env.QDX_CHROMIUM || '/usr/bin/chromium';
+    options.args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+    if (asRoot) options.args.push('--no-sandbox');
+  } else {
+    options.browser = 'firefox';
+    options.executablePath = process.env.QDX_FIREFOX || '/usr/bin/firefox-esr';
+  }
+  const browser = await puppeteer.launch(options);
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => errors.push('page: ' + e.message));
+  page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+  return {
+    errors,
+    async open(url) {
+      await page.setViewport({ width: 1024, height: 800 });
+      await page.goto(url, { waitUntil: 'load' });
+    },
+    // An expression, evaluated by the browser's own protocol: the page's
+    // policy, which allows no eval, does not apply to it.
+    run: (script, ...args) =>
+      page.evaluate('(function () {' + script + '}).apply(null, ' + JSON.stringify(args) + ')'),
+    async type(text) {
+      await page.type('#answer', text, { delay: 5 });
+      await page.keyboard.press('Enter');
+    },
+    async ctrlD() {
+      await page.focus('#answer');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyD');
+      await page.keyboard.up('Control');
+    },
+    async click(selector) { await page.click(selector); },
+    async narrow() { await page.setViewport({ width: 390, height: 844 }); },
+    async pdf(file, format) {
+      await page.pdf({ path: file, format, preferCSSPageSize: false });
+    },
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// ---- WebKit through WebKitWebDriver, on a display of its own -----------------
+async function webkitBrowser() {
+  const children = [];
+  const started = (command, args, env) => {
+    const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: 'ignore' });
+    children.push(child);
+    return child;
+  };
+  // A virtual display: MiniBrowser has no headless mode.
+  const display = ':' + (100 + (process.pid % 800));
+  started('Xvfb', [display, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp']);
+  await sleep(500);
+  const port = 20000 + (process.pid % 20000);
+  started(process.env.QDX_WEBKIT_DRIVER || 'WebKitWebDriver', ['--port=' + port], { DISPLAY: display });
+  const base = 'http://127.0.0.1:' + port;
+  const call = async (method, route, body) => {
+    const response = await fetch(base + route, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await response.json();
+    if (answer.value && answer.value.error) throw new Error(route + ': ' + answer.value.message);
+    return answer.value;
+  };
+  let session = null;
+  for (let i = 0; i < 50 && session === null; ++i) {
+    try {
+      session = await call('POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
+          binary: process.env.QDX_MINIBROWSER ||
+            '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+          args: ['--automation'] } } },
+      });
+    } catch (e) {
+      await sleep(200);
+    }
+  }
+  if (session === null) throw new Error('WebKitWebDriver gave no session');
+  const s = '/session/' + session.sessionId;
+  const element = async (selector) => {
+    const found = await call('POST', s + '/element', { using: 'css selector', value: selector });
+    return found[Object.keys(found)[0]];
+  };
+  const run = (script, ...args) => call('POST', s + '/execute/sync', { script, args });
+  return {
+    errors: [],
+    async open(url) {
+      await call('POST', s + '/url', { url });
+      await run(probes.watchErrors);
+    },
+    run,
+    async type(text) {
+      const box = await element('#answer');
+      for (const c of text) await call('POST', s + '/element/' + box + '/value', { text: c });
+      await call('POST', s + '/element/' + box + '/value', { text: '\uE007' });
+    },
+    async ctrlD() {
+      await element('#answer');
+      await call('POST', s + '/actions', { actions: [{ type: 'key', id: 'keys', actions: [
+        { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: 'd' },
+        { type: 'keyUp', value: 'd' }, { type: 'keyUp', value: '\uE009' }] }] });
+    },
+    async click(selector) {
+      await call('POST', s + '/element/' + (await element(selector)) + '/click', {});
+    },
+    async narrow() {
+      await call('POST', s + '/window/rect', { width: 390, height: 844 });
+    },
+    async pdf() {
+      throw new Error('WebKitWebDriver cannot print');
+    },
+    async close() {
+      try {
+        this.errors.push(...(await run(probes.errors)));
+        await call('DELETE', s);
+      } finally {
+        for (const child of children) child.kill();
+      }
+    },
+  };
+}
+
+async function until(browser, probe, what) {
+  for (let i = 0; i < 400; ++i) {
+    if (await browser.run(probe)) return;
+    await sleep(25);
+  }
+  throw new Error('the page never ' + what);
+}
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  const server = await serve();
+  const url = 'http://127.0.0.1:' + server.address().port + '/qdx.html';
+  const browser = engine === 'webkit' ? await webkitBrowser() : await puppeteerBrowser();
+  try {
+    await browser.open(url);
+    await browser.run(probes.printCounter);
+    let dialog = 1;
+    for (const step of steps) {
+      const [verb] = step.split(' ', 1);
+      const text = step.slice(verb.length + 1);
+      if (verb === 'type') {
+        await until(browser, probes.waiting, 'waited for an answer');
+        await browser.type(text);
+      } else if (verb === 'paste') {
+        await until(browser, probes.waiting, 'waited for an answer');
+        await browser.run(probes.paste, text.replace(/\\n/g, '\n'));
+      } else if (verb === 'ctrl-d') {
+        await until(browser, probes.waiting, 'waited for an answer');
+        await browser.ctrlD();
+      } else if (verb === 'end') {
+        await until(browser, probes.ended, 'ended');
+        write('transcript-' + dialog + '.txt', await browser.run(probes.transcript));
+        write('status-' + dialog + '.txt', await browser.run(probes.status));
+        write('prints-' + dialog + '.txt', await browser.run(probes.prints));
+        ++dialog;
+      } else if (verb === 'pdf') {
+        await browser.pdf(path.join(outDir, 'letter.pdf'), 'letter');
+        await browser.pdf(path.join(outDir, 'a4.pdf'), 'a4');
+      } else if (verb === 'again') {
+        await browser.click('#again');
+      } else if (verb === 'narrow') {
+        await browser.narrow();
+        await sleep(200);
+        write('overflow.txt', await browser.run(probes.overflow));
+      } else if (verb === 'disk') {
+        await browser.open('file://' + path.resolve(pagePath));
+        await until(browser, probes.waiting, 'waited for an answer from disk');
+        write('file.txt', await browser.run(probes.transcript));
+      } else {
+        throw new Error('no step ' + step);
+      }
+    }
+  } finally {
+    write('errors.txt', browser.errors.join('\n'));
+    write('requests.txt', requests.join('\n'));
+    await browser.close();
+    server.close();
+  }
+}
+
+main().catch((e) => {
+  process.stderr.write('browser.cjs: ' + (e && e.stack || e) + '\n');
+  process.exit(1);
+});
