@@ -14,6 +14,7 @@
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
+#include "pdf_pages.hpp"
 #include "process.hpp"
 
 namespace {
@@ -164,5 +165,127 @@ TEST(WebPage, OneSmallSelfContainedFile) {
               std::string::npos);
     EXPECT_NE(html.find("'wasm-unsafe-eval'"), std::string::npos);
 }
+
+// ---- The page in real browsers ---------------------------------------------
+
+// What a terminal shows: the program's standard output and error with CR LF
+// as line ends, and each answer echoed where it was typed.
+std::string as_shown(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
+    return text;
+}
+
+struct Engine {
+    const char* name;
+    std::vector<std::string> tools;  // what it needs
+    bool pastes;                     // its synthetic paste carries the text
+};
+
+void PrintTo(const Engine& engine, std::ostream* os) { *os << engine.name; }
+
+std::string run_browser(const Engine& engine, const std::string& steps, const std::string& out) {
+    char name[] = "/tmp/qdx-web-steps-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    files::write_file(name, steps);
+    process::Options o;
+    o.args = {QDX_SOURCE_DIR "/tests/web/browser.cjs", engine.name, page, name, out};
+    o.timeout_seconds = 240;
+    o.env = {"NODE_PATH=" QDX_NODE_MODULES};
+    for (const char* v : {"HOME", "PATH", "TMPDIR", "USER", "LANG"})
+        if (const char* value = std::getenv(v)) o.env.push_back(std::string(v) + "=" + value);
+    const process::Result r = process::run(o, node);
+    unlink(name);
+    return r.exit_code == 0 ? "" : "exit " + std::to_string(r.exit_code) + ": " + r.err;
+}
+
+bool have(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class Browser : public ::testing::TestWithParam<Engine> {};
+
+// Three dialogs typed key by key in one page load, "Start again" between
+// them; the print layout of the last on Letter and on A4; the page from a
+// static host and from disk.
+TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
+    const Engine& engine = GetParam();
+    for (const std::string& tool : engine.tools) {
+        if (have(tool)) continue;
+#ifdef QDX_REQUIRE_ALL
+        FAIL() << engine.name << " needs " << tool;
+#else
+        GTEST_SKIP() << engine.name << " needs " << tool;
+#endif
+    }
+    using namespace expected;
+    const std::string form = expected::form(worked_example_summary);
+    // Refused answers, then a whole order not printed; the input ended with
+    // Ctrl-D; a printed order, its first answers pasted as three lines.
+    std::string steps = "type 0\ntype 6\ntype 2\ntype y\ntype N\nend\nagain\n"
+                        "type 6\nctrl-d\nend\nagain\n";
+    steps += engine.pastes ? "paste 6\\n2\\ny\\n\n" : "type 6\ntype 2\ntype y\n";
+    steps += "type Y\nend\npdf 6 2 y Y\nnarrow\ndisk\n";
+
+    char name[] = "/tmp/qdx-web-out-XXXXXX";
+    const std::string out = mkdtemp(name);
+    ASSERT_EQ(run_browser(engine, steps, out), "");
+    auto file = [&out](const std::string& f) { return files::read_file(out + "/" + f); };
+
+    EXPECT_EQ(file("transcript-1.txt"),
+              as_shown(start + copies_question + "0\n" + copies_question + "6\n" +
+                       diskettes_question(6) + "2\n" + delivery_question + "y\n" + crlf +
+                       summary(6, 2, 'Y') + print_question + "N\n"));
+    EXPECT_EQ(file("status-1.txt"), "The program ended with exit code 0.");
+    EXPECT_EQ(file("prints-1.txt"), "0");
+
+    EXPECT_EQ(file("transcript-2.txt"),
+              as_shown(start + copies_question + "6\n" + diskettes_question(6) + failure));
+    EXPECT_EQ(file("status-2.txt"), "The program ended with exit code 1.");
+    EXPECT_EQ(file("prints-2.txt"), "0");
+
+    // Pasted lines are echoed at once, as typed-ahead lines are.
+    const std::string third =
+        engine.pastes ? start + copies_question + "6\n2\ny\n" + diskettes_question(6) +
+                            delivery_question + crlf + summary(6, 2, 'Y') + print_question + "Y\n"
+                      : start + copies_question + "6\n" + diskettes_question(6) + "2\n" +
+                            delivery_question + "y\n" + crlf + summary(6, 2, 'Y') +
+                            print_question + "Y\n";
+    EXPECT_EQ(file("transcript-3.txt"), as_shown(third));
+    EXPECT_EQ(file("status-3.txt"), "The program ended with exit code 0.");
+    // The page opened the print dialog itself, once.
+    EXPECT_EQ(file("prints-3.txt"), "1");
+
+    // One sheet, every line of the form in its columns.
+    const std::vector<std::string> wanted = pdf_pages::trimmed(pdf_pages::form_lines(form));
+    for (const char* paper : {"letter.pdf", "a4.pdf"}) {
+        const std::vector<pdf_pages::Page> pages = pdf_pages::read_pdf(out + "/" + paper);
+        ASSERT_EQ(pages.size(), 1u) << paper;
+        const std::vector<std::string> printed = pdf_pages::trimmed(pages[0].lines);
+        ASSERT_EQ(printed.size(), wanted.size()) << paper;
+        for (size_t i = 0; i < wanted.size(); ++i)
+            EXPECT_EQ(printed[i], wanted[i]) << paper << " line " << i + 1;
+        // 66 lines of the sheet take most of a page's height.
+        EXPECT_GT(66 * pages[0].line_step, 0.8 * 792 * (paper[0] == 'a' ? 842.0 / 792 : 1))
+            << paper;
+    }
+
+    EXPECT_EQ(file("errors.txt"), "");
+    std::istringstream requests(file("requests.txt"));
+    size_t asked = 0;
+    for (std::string path; std::getline(requests, path); ++asked) EXPECT_EQ(path, "/qdx.html");
+    EXPECT_GE(asked, 1u);
+    EXPECT_EQ(file("overflow.txt"), "0");
+    EXPECT_EQ(file("file.txt"), as_shown(start + copies_question));
+    std::system(("rm -rf " + out).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, Browser,
+    ::testing::Values(Engine{"chromium", {"chromium"}, true},
+                      // Firefox fills a synthetic paste event with nothing.
+                      Engine{"firefox", {"firefox-esr"}, false},
+                      Engine{"webkit", {"WebKitWebDriver", "Xvfb", "/usr/bin/python3"}, true}),
+    [](const ::testing::TestParamInfo<Engine>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,7 +6,7 @@
   const columns = 80;
   const pageLines = 66;
   const sheetWidthIn = 7.2;
-  const sheetHeightIn = 10;
+  const lineIn = 14 / 96;  // 14 CSS pixels, as the style sheet has it
 
   const transcript = document.getElementById('transcript');
   const answerForm = document.getElementById('answer-form');
@@ -155,8 +155,7 @@
     context.font = '100px ' + family;
     const advance = context.measureText('M'.repeat(columns)).width / columns / 100;
     const cell = sheetWidthIn / columns;
-    const line = sheetHeightIn / pageLines;
-    const size = Math.min(cell / advance, line);
+    const size = Math.min(cell / advance, lineIn);
     formArea.style.fontFamily = family;
     formArea.style.fontSize = size + 'in';
     formArea.style.letterSpacing = (cell - advance * size) + 'in';
@@ -175,7 +174,10 @@
     for (const page of pagesOf(bytes)) {
       const sheet = document.createElement('div');
       sheet.className = 'sheet';
-      for (let i = 0; i < pageLines; ++i) {
+      // Down to its last line that holds anything: blank lines at the
+      // foot of a sheet print as nothing, and cannot push it over a page
+      // when a browser scales the print.
+      for (let i = 0; i < page.length; ++i) {
         const line = document.createElement('div');
         line.className = 'line';
         line.textContent = page[i] || '';

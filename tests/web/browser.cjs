@@ -9,7 +9,10 @@
 //   ctrl-d      waits, then presses Ctrl-D in the empty box
 //   end         waits for the program to end; writes OUT/transcript-N.txt,
 //               OUT/status-N.txt and OUT/prints-N.txt for dialog N
-//   pdf         saves the print layout as OUT/letter.pdf and OUT/a4.pdf
+//   pdf ANSWERS saves the print layout of the dialog just ended as
+//               OUT/letter.pdf and OUT/a4.pdf (WebKit's driver cannot
+//               print: there a WebKitGTK view of the page gets ANSWERS and
+//               prints, through webkit_print.py)
 //   again       clicks "Start again"
 //   narrow      a 390 px wide viewport; OUT/overflow.txt gets how far the
 //               page is wider than it (0 when it fits)
@@ -32,6 +35,7 @@ const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
 
 // ---- The static host -------------------------------------------------------
 const requests = [];
+let pageUrl = '';
 function serve() {
   const html = fs.readFileSync(pagePath);
   const server = http.createServer((req, res) => {
@@ -192,8 +196,12 @@ async function webkitBrowser() {
     async narrow() {
       await call('POST', s + '/window/rect', { width: 390, height: 844 });
     },
-    async pdf() {
-      throw new Error('WebKitWebDriver cannot print');
+    async pdf(file, format, answers) {
+      const printer = spawn(process.env.QDX_PYTHON || '/usr/bin/python3',
+        ['-W', 'ignore', path.join(__dirname, 'webkit_print.py'), pageUrl, file, format, ...answers],
+        { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'ignore', 'inherit'] });
+      const code = await new Promise((resolve) => printer.on('exit', resolve));
+      if (code !== 0) throw new Error('webkit_print.py ended with ' + code);
     },
     async close() {
       try {
@@ -211,13 +219,14 @@ async function until(browser, probe, what) {
     if (await browser.run(probe)) return;
     await sleep(25);
   }
-  throw new Error('the page never ' + what);
+  throw new Error('the page never ' + what + '; it shows:\n' + (await browser.run(probes.transcript)));
 }
 
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const server = await serve();
   const url = 'http://127.0.0.1:' + server.address().port + '/qdx.html';
+  pageUrl = url;
   const browser = engine === 'webkit' ? await webkitBrowser() : await puppeteerBrowser();
   try {
     await browser.open(url);
@@ -242,8 +251,9 @@ async function main() {
         write('prints-' + dialog + '.txt', await browser.run(probes.prints));
         ++dialog;
       } else if (verb === 'pdf') {
-        await browser.pdf(path.join(outDir, 'letter.pdf'), 'letter');
-        await browser.pdf(path.join(outDir, 'a4.pdf'), 'a4');
+        const answers = text.split(' ');
+        await browser.pdf(path.join(outDir, 'letter.pdf'), 'letter', answers);
+        await browser.pdf(path.join(outDir, 'a4.pdf'), 'a4', answers);
       } else if (verb === 'again') {
         await browser.click('#again');
       } else if (verb === 'narrow') {
