@@ -79,7 +79,8 @@ TEST_F(DebianPackage, HoldsTheProgramsManPageAndDocs) {
     const Shell listing = shell("dpkg-deb -c " + deb);
     ASSERT_EQ(listing.status, 0);
     for (const char* path : {"./usr/bin/qdx", "./usr/share/man/man1/qdx.1.gz",
-                             "./usr/share/qdx/qdx.com", "./usr/share/doc/qdx/copyright",
+                             "./usr/share/qdx/qdx.com", "./usr/share/qdx/qdx.html",
+                             "./usr/share/doc/qdx/copyright",
                              "./usr/share/doc/qdx/README.md.gz",
                              "./usr/share/doc/qdx/changelog.Debian.gz"})
         EXPECT_NE(listing.output.find(std::string(path) + "\n"), std::string::npos) << path;

@@ -30,9 +30,14 @@ install_missing() {
 
 echo "==== Installing what the tests need"
 install_missing cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev \
-  dosbox clang valgrind strace python3 g++-mingw-w64-x86-64 wine wine64 xvfb xdotool \
-  ghostscript poppler-utils unzip build-essential dpkg-dev debhelper lintian groff man-db ||
+  dosbox clang lld binaryen valgrind strace python3 g++-mingw-w64-x86-64 wine wine64 xvfb \
+  xdotool ghostscript poppler-utils unzip build-essential dpkg-dev debhelper lintian groff \
+  man-db chromium firefox-esr webkit2gtk-driver python3-gi gir1.2-webkit2-4.1 ||
   { echo "cannot install the packages the tests need"; echo "0 passed, 1 failed"; exit 1; }
+# node and npm run the web tests; any recent ones will do.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  install_missing nodejs npm || { echo "cannot install node"; echo "0 passed, 1 failed"; exit 1; }
+fi
 # The fuzzers need the sanitizer runtime of the clang that is installed.
 clang_major=$(clang -dumpversion | cut -d. -f1)
 install_missing "libclang-rt-$clang_major-dev" ||
@@ -107,27 +112,39 @@ if quietly windows-configure cmake -S . -B "$out/windows" --toolchain cmake/ming
 fi
 
 echo
-echo "==== 2. The programs and every test, built (run in stage 6)"
+echo "==== 2. qdx.html, and the browser driver from its lock file"
+quietly web-configure cmake -S . -B "$out/web" --toolchain cmake/wasm32.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DQDX_WERROR=ON &&
+  quietly web-build cmake --build "$out/web" && echo "built build-tests/web/qdx.html"
+mkdir -p "$out/npm"
+cp tests/web/package.json tests/web/package-lock.json "$out/npm/"
+quietly npm-ci npm ci --prefix "$out/npm" --no-audit --no-fund &&
+  echo "installed the browser driver in build-tests/npm"
+export QDX_NODE_MODULES="$out/npm/node_modules"
+
+echo
+echo "==== 3. The programs and every test, built (run in stage 7)"
 linux_built=""
 quietly linux-configure cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON \
   -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON -DQDX_WINDOWS_BUILD="$out/windows" \
-  -DQDX_PACKAGE_TESTS=ON &&
+  -DQDX_WEB_BUILD="$out/web" -DQDX_NODE_MODULES="$QDX_NODE_MODULES" -DQDX_PACKAGE_TESTS=ON &&
   quietly linux-build cmake --build "$out/linux" -j "$jobs" && linux_built=yes &&
   echo "built in build-tests/linux"
 
 echo
-echo "==== 3. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "==== 4. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 if quietly asan-configure cmake -S . -B "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON \
      -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON \
-     -DQDX_WINDOWS_BUILD="$out/windows" &&
+     -DQDX_WINDOWS_BUILD="$out/windows" -DQDX_WEB_BUILD="$out/web" \
+     -DQDX_NODE_MODULES="$QDX_NODE_MODULES" &&
    quietly asan-build cmake --build "$out/asan" -j "$jobs"; then
   ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     count_ctest --test-dir "$out/asan" -j "$jobs"
 fi
 
 echo
-echo "==== 4. The fuzzers: the seeds and kept findings, then ${fuzz_seconds} s of each"
-# The dialog on the core, and qdx.com (from stage 2) against the core. A
+echo "==== 5. The fuzzers: the seeds and kept findings, then ${fuzz_seconds} s of each"
+# The dialog on the core, and qdx.com (from stage 3) against the core. A
 # finding fails here; keep it in tests/fuzz/regressions. Their progress is
 # in build-tests/fuzz/*.log.
 if [ -n "$linux_built" ] &&
@@ -154,15 +171,15 @@ if [ -n "$linux_built" ] &&
   count_check fuzz dialog_fuzzer
   count_check fuzz dos_fuzzer
 else
-  [ -n "$linux_built" ] || { echo "FAILED: no qdx.com from stage 2 to fuzz"; failed=$((failed + 1)); }
+  [ -n "$linux_built" ] || { echo "FAILED: no qdx.com from stage 3 to fuzz"; failed=$((failed + 1)); }
 fi
 
 echo
-echo "==== 5. What the program costs, against its targets"
+echo "==== 6. What the program costs, against its targets"
 count_check env QDX_BENCH_DIR="$out/bench" python3 bench/run
 
 echo
-echo "==== 6. Every test of the programs as built in stage 2"
+echo "==== 7. Every test of the programs as built in stage 3"
 [ -z "$linux_built" ] || count_ctest --test-dir "$out/linux" -j "$jobs"
 
 echo

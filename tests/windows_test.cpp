@@ -165,8 +165,10 @@ TEST(WindowsProgram, UnwritableFormFileIsReported) {
 TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
     const std::string build = QDX_WINDOWS_BUILD_DIR;
     const std::string zip = build + "/qdx-1.1-windows-x86_64.zip";
-    // The zip takes the qdx.com of this Linux build.
-    ASSERT_EQ(std::system(("cmake -DQDX_COM=" QDX_COM " " + build + " >/dev/null && cmake --build " +
+    // The zip takes the qdx.com of this Linux build and the qdx.html of the
+    // web build.
+    ASSERT_EQ(std::system(("cmake -DQDX_COM=" QDX_COM " -DQDX_HTML=" QDX_HTML " " + build +
+                           " >/dev/null && cmake --build " +
                            build + " --target windows-zip >/dev/null")
                               .c_str()),
               0);
@@ -178,7 +180,8 @@ TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
     std::string names;
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, listing)) > 0;) names.append(buffer, n);
     pclose(listing);
-    EXPECT_EQ(names, "LICENSE.txt\nREADME.txt\nqdx.com\nqdx.exe\n");
+    EXPECT_EQ(names, "LICENSE.txt\nREADME.txt\nqdx.com\nqdx.exe\nqdx.html\n");
+    EXPECT_EQ(files::read_file(dir + "/qdx.html"), files::read_file(QDX_HTML));
 
     for (const char* text : {"README.txt", "LICENSE.txt"}) {
         const std::string bytes = files::read_file(dir + "/" + text);

@@ -74,6 +74,8 @@
       answer.disabled = false;
       answer.focus();
       answerForm.dataset.waiting = 'yes';
+      if (performance.getEntriesByName('qdx-first-prompt').length === 0)
+        performance.mark('qdx-first-prompt');
       return new Promise((resolve) => {
         r.wake = () => resolve(take(r, count));
       });
