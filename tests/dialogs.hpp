@@ -2,6 +2,7 @@
 // DOS program can be checked against the same ones.
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,31 @@ inline std::vector<Dialog> all() {
         {"many schedule rows", "101\n50\nn\nY\n"},
         {"two hundred and one", "201\n\n201\n3\ny\ny\n"},
     };
+}
+
+// `count` dialogs made of the pieces answers are made of, and now and then
+// any byte at all; line ends CR LF, or with `lone_lf` either line end. The
+// same seed gives the same cases on every run.
+inline std::vector<std::string> random(int count, bool lone_lf) {
+    std::mt19937 random(20261222);
+    const std::string end = lone_lf ? "\n" : "\r\n";
+    const std::vector<std::string> tokens = {
+        "0", "1", "2", "6", "9", "99", "999", "1000", "65537", "4294967296", "007", "y", "Y",
+        "n", "N", "yes", "x", " ", "   ", "\t", "\r", "\n", std::string(1, '\0'), "\r\n",
+        end, "\r\n", end, std::string(60, '5'), std::string(130, ' ')};
+    std::vector<std::string> inputs;
+    for (int i = 0; i < count; ++i) {
+        std::string input;
+        const int length = 1 + static_cast<int>(random() % 40);
+        for (int t = 0; t < length; ++t) {
+            if (random() % 10 == 0)
+                input += static_cast<char>(random() % 256);
+            else
+                input += tokens[random() % tokens.size()];
+        }
+        inputs.push_back(input);
+    }
+    return inputs;
 }
 
 // Each answer followed by `end`.

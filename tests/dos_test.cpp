@@ -174,19 +174,9 @@ TEST(DosProgram, SameAsTheLinuxProgram) {
 // byte. A fixed seed keeps the cases the same on every run.
 TEST(DosProgram, AgreesWithTheCoreOnRandomDialogs) {
     std::mt19937 random(20261222);
-    const std::vector<std::string> tokens = {
-        "0", "1", "2", "6", "9", "99", "999", "1000", "65537", "4294967296", "007", "y", "Y",
-        "n", "N", "yes", "x", " ", "   ", "\t", "\r", "\n", std::string(1, '\0'), "\r\n",
-        "\r\n", "\r\n", "\r\n", std::string(60, '5'), std::string(130, ' ')};
-    for (int i = 0; i < 1000; ++i) {
-        std::string input;
-        const int length = 1 + static_cast<int>(random() % 40);
-        for (int t = 0; t < length; ++t) {
-            if (random() % 10 == 0)
-                input += static_cast<char>(random() % 256);
-            else
-                input += tokens[random() % tokens.size()];
-        }
+    const std::vector<std::string> inputs = dialogs::random(1000, false);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::string& input = inputs[i];
         const unsigned read_size = static_cast<unsigned>(random() % 3 == 0 ? 1 + random() % 9 : 0);
         const dos::Run d = dos::run(image, input, read_size);
         const fake::Run c = fake::run_dialog(input);

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,29 +84,6 @@ void expect_same(const process::Result& web, const process::Result& linux_run,
     EXPECT_EQ(web.exit_code, linux_run.exit_code) << what;
 }
 
-// Dialogs made of the pieces answers are made of, either line end among
-// them; the same seed every run.
-std::vector<std::string> random_dialogs(int count) {
-    std::mt19937 random(20261222);
-    const std::vector<std::string> tokens = {
-        "0", "1", "2", "6", "9", "99", "999", "1000", "65537", "4294967296", "007", "y", "Y",
-        "n", "N", "yes", "x", " ", "   ", "\t", "\r", "\n", std::string(1, '\0'), "\r\n",
-        "\n", "\r\n", "\n", std::string(60, '5'), std::string(130, ' ')};
-    std::vector<std::string> inputs;
-    for (int i = 0; i < count; ++i) {
-        std::string input;
-        const int length = 1 + static_cast<int>(random() % 40);
-        for (int t = 0; t < length; ++t) {
-            if (random() % 10 == 0)
-                input += static_cast<char>(random() % 256);
-            else
-                input += tokens[random() % tokens.size()];
-        }
-        inputs.push_back(input);
-    }
-    return inputs;
-}
-
 // The module as the page runs it, here with reads that answer at once: the
 // same program as the Linux one, byte for byte.
 TEST(WebProgram, EveryDialogAsOnLinux) {
@@ -120,7 +96,7 @@ TEST(WebProgram, EveryDialogAsOnLinux) {
 }
 
 TEST(WebProgram, RandomDialogsAsOnLinux) {
-    const std::vector<std::string> inputs = random_dialogs(1000);
+    const std::vector<std::string> inputs = dialogs::random(1000, true);
     const std::vector<process::Result> web = run_batch(inputs, false);
     for (size_t i = 0; i < inputs.size(); ++i) {
         expect_same(web[i], run_linux(inputs[i]), "case " + std::to_string(i));
@@ -131,7 +107,7 @@ TEST(WebProgram, RandomDialogsAsOnLinux) {
 // Reads that wait, as in the page: the module's frames are saved at every
 // read and restored when the answer comes, and the dialog is the same.
 TEST(WebProgram, ReadsThatWaitGiveTheSameDialogs) {
-    std::vector<std::string> inputs = random_dialogs(300);
+    std::vector<std::string> inputs = dialogs::random(300, true);
     for (const dialogs::Dialog& d : dialogs::all()) inputs.push_back(d.input);
     const std::vector<process::Result> waiting = run_batch(inputs, true);
     const std::vector<process::Result> at_once = run_batch(inputs, false);
