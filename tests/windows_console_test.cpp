@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,17 +49,19 @@ void reap(pid_t child, std::chrono::milliseconds patience) {
     }
 }
 
-// qdx.exe run by cmd in a console window: standard input is the console,
-// standard output and error go to files, and cmd notes the exit code.
+// qdx.exe run by cmd in a console window: standard input and output are
+// the console, standard error goes to a file, cmd notes the exit code, and
+// what the window shows is read back all the while.
 class ConsoleWindow {
 public:
     ConsoleWindow() {
         char name[] = "/tmp/qdx-console-XXXXXX";
         dir_ = mkdtemp(name);
         files::write_file(dir_ + "/qdx.exe", files::read_file(QDX_EXE));
+        files::write_file(dir_ + "/screen.exe", files::read_file(QDX_SCREEN));
         files::write_file(dir_ + "/run.bat",
-                          "@echo off\r\nqdx.exe >out.txt 2>err.txt\r\n"
-                          "echo %errorlevel% >rc.txt\r\n");
+                          "@echo off\r\nstart /b screen.exe screen.txt rc.txt\r\n"
+                          "qdx.exe 2>err.txt\r\necho %errorlevel% >rc.txt\r\n");
         start_display();
         if (display_.empty()) return;
         // wine's own background processes draw its windows on the display
@@ -101,18 +105,27 @@ public:
 
     bool ready() const { return !window_.empty(); }
 
-    // Waits until the program has written `screen` and nothing after it:
-    // it is waiting for an answer there.
-    bool shows(const std::string& screen) {
+    // The window's last line so far.
+    std::string last_line() const {
+        std::string text = files::read_file(dir_ + "/screen.txt");
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text.substr(text.rfind('\n') + 1);
+    }
+
+    // Waits until the window's last line is the prompt `text`: the
+    // program waits there for an answer.
+    bool shows(std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
         const auto until = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < until) {
-            if (out() == screen) return true;
+            if (last_line() == text) return true;
             std::this_thread::sleep_for(50ms);
         }
         return false;
     }
 
-    // Types the text and presses the keys, as xdotool names them.
+    // Types the text and presses the keys, as xdotool names them. Keys sent
+    // to a window lose Shift: the text is typed in lower case.
     void type(const std::string& text, const std::string& keys = "Return") {
         if (!text.empty())
             std::system((xdotool() + "type --window " + window_ + " --delay 20 '" + text +
@@ -132,7 +145,24 @@ public:
         return -1;
     }
 
-    std::string out() const { return files::read_file(dir_ + "/out.txt"); }
+    // The window's lines once the program has ended, trailing blanks cut.
+    std::vector<std::string> screen() {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        std::string text;
+        while (std::chrono::steady_clock::now() < until) {
+            text = files::read_file(dir_ + "/screen.txt");
+            if (text.size() >= 3 && text.compare(text.size() - 3, 3, "--\n") == 0) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        if (!lines.empty() && lines.back() == "--") lines.pop_back();
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        return lines;
+    }
+
     std::string err() const { return files::read_file(dir_ + "/err.txt"); }
 
 private:
@@ -178,21 +208,44 @@ TEST(WindowsConsole, AWholeOrderTypedAtTheConsole) {
     if (!console_tools()) GTEST_SKIP() << "no Xvfb, xdotool or wineconsole";
     ConsoleWindow console;
     ASSERT_TRUE(console.ready());
-    std::string screen = expected::start + expected::copies_question;
-    const std::string then[] = {expected::diskettes_question(6), expected::delivery_question,
-                                expected::crlf + expected::summary(6, 2, 'Y') +
-                                    expected::print_question};
-    const char* answers[] = {"6", "2", "y"};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(console.shows(screen)) << console.out();
-        console.type(answers[i]);
-        screen += then[i];
+    const std::string copies = "Enter number of copies you want to order (1-999) : ";
+    const std::string diskettes = "Enter number of diskettes (1-6) : ";
+    const std::string delivery = "Deliver to Canada or U.S.A? (Y/N) : ";
+    const std::string print = "Print Order Form? (Y/N) : ";
+    for (const auto& [prompt, answer] : std::vector<std::pair<std::string, std::string>>{
+             {copies, "0"}, {copies, "6"}, {diskettes, "2"}, {delivery, "y"}, {print, "n"}}) {
+        ASSERT_TRUE(console.shows(prompt)) << console.last_line();
+        console.type(answer);
     }
-    ASSERT_TRUE(console.shows(screen)) << console.out();
-    console.type("N");
     EXPECT_EQ(console.exit_code(), 0);
-    EXPECT_EQ(console.out(), expected::screen(6, 2, 'Y'));
     EXPECT_EQ(console.err(), "");
+    // As a terminal shows it: each answer echoed after its prompt.
+    const std::vector<std::string> expected_screen = {
+        "QDX 1.1 Order processing program",
+        "",
+        "Over 200 copies price is negotiable",
+        "",
+        copies + "0",
+        "",
+        copies + "6",
+        "",
+        diskettes + "2",
+        "",
+        delivery + "y",
+        "",
+        "             1 copy   @ $28 ...............   $  28.00",
+        "             4 copies @ $22 each ..........   $  88.00",
+        "             1 copies @ $18 each ..........   $  18.00",
+        "           -------------------------------------------",
+        "                                  Subtotal:   $ 134.00",
+        "                            First diskette:   $FREE",
+        "                  1 additional diskette(s):   $   1.00",
+        "           -------------------------------------------",
+        "                                     Total:   $ 135.00 (taxes included)",
+        "",
+        print + "n",
+    };
+    EXPECT_EQ(console.screen(), expected_screen);
 }
 
 // Ctrl-Z at the start of a line ends the input, whatever the console makes
@@ -201,15 +254,18 @@ TEST(WindowsConsole, CtrlZAtAQuestionEndsTheInput) {
     if (!console_tools()) GTEST_SKIP() << "no Xvfb, xdotool or wineconsole";
     ConsoleWindow console;
     ASSERT_TRUE(console.ready());
-    const std::string screen =
-        expected::start + expected::copies_question + expected::diskettes_question(6);
-    ASSERT_TRUE(console.shows(expected::start + expected::copies_question)) << console.out();
+    ASSERT_TRUE(console.shows("Enter number of copies you want to order (1-999) : "))
+        << console.last_line();
     console.type("6");
-    ASSERT_TRUE(console.shows(screen)) << console.out();
+    ASSERT_TRUE(console.shows("Enter number of diskettes (1-6) : ")) << console.last_line();
     console.type("", "ctrl+z Return");
     EXPECT_EQ(console.exit_code(), 1);
-    EXPECT_EQ(console.out(), screen);
     EXPECT_EQ(console.err(), expected::failure);
+    const std::vector<std::string> screen = console.screen();
+    ASSERT_GE(screen.size(), 2u);
+    // The question is not asked again.
+    EXPECT_EQ(screen[screen.size() - 2], "");
+    EXPECT_EQ(screen.back().rfind("Enter number of diskettes (1-6) : ", 0), 0u) << screen.back();
 }
 
 }  // namespace
