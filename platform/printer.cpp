@@ -60,12 +60,10 @@ bool printer_finish() {
     if (fault.reason == nullptr) return false;
     char text[256];
     Text detail{nullptr, 0};
-    if (fault.detail == PrinterFault::Detail::error) {
-        detail.data = printer_port::error_text(fault.value, text);
-        while (detail.data[detail.length] != '\0') ++detail.length;
-    } else if (fault.detail == PrinterFault::Detail::number) {
+    if (fault.detail == PrinterFault::Detail::error)
+        detail = text_of(printer_port::error_text(fault.value, text));
+    else if (fault.detail == PrinterFault::Detail::number)
         detail = format_decimal(fault.value);
-    }
     report_printer_fault(printer_port::write_error, printer_port::error_line_end, fault.reason,
                          detail);
     return true;

@@ -2,23 +2,12 @@
 
 namespace qdx::platform {
 
-namespace {
-
-uint32_t length_of(const char* text) {
-    uint32_t n = 0;
-    while (text[n] != '\0') ++n;
-    return n;
-}
-
-}  // namespace
-
 void report_printer_fault(ErrorWrite write, const char* line_end, const char* reason,
                           Text detail) {
-    const char* opening = "qdx: the order form was not printed: ";
-    write(opening, length_of(opening));
-    write(reason, length_of(reason));
-    if (detail.length != 0) write(detail.data, detail.length);
-    write(line_end, length_of(line_end));
+    const Text parts[] = {text_of("qdx: the order form was not printed: "), text_of(reason),
+                          detail, text_of(line_end)};
+    for (const Text& part : parts)
+        if (part.length != 0) write(part.data, part.length);
 }
 
 }  // namespace qdx::platform

@@ -11,6 +11,13 @@ namespace qdx::platform {
 
 inline constexpr uint8_t exit_form_not_printed = 2;
 
+// A zero-terminated text as a counted one.
+inline Text text_of(const char* text) {
+    uint16_t n = 0;
+    while (text[n] != '\0') ++n;
+    return Text{text, n};
+}
+
 // Writes `length` bytes of a fault line to standard error.
 using ErrorWrite = void (*)(const char* text, uint32_t length);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "text/payee.inc"
 
@@ -71,6 +72,46 @@ inline std::string screen(unsigned copies, unsigned diskettes, char delivery) {
     if (copies > 1) s += diskettes_question(copies);
     return s + delivery_question + crlf + summary(copies, diskettes, delivery) + print_question;
 }
+
+// The worked example typed at a terminal, a refused "0" first and "n" to
+// the print question: each prompt with the answer typed after it, and the
+// lines the terminal then shows, each echoed answer after its prompt.
+struct Typed {
+    std::string prompt, answer;
+};
+inline const std::string copies_prompt = "Enter number of copies you want to order (1-999) : ";
+inline const std::vector<Typed> typed_worked_example = {
+    {copies_prompt, "0"},
+    {copies_prompt, "6"},
+    {"Enter number of diskettes (1-6) : ", "2"},
+    {"Deliver to Canada or U.S.A? (Y/N) : ", "y"},
+    {"Print Order Form? (Y/N) : ", "n"},
+};
+inline const std::vector<std::string> typed_worked_example_screen = {
+    "QDX 1.1 Order processing program",
+    "",
+    "Over 200 copies price is negotiable",
+    "",
+    copies_prompt + "0",
+    "",
+    copies_prompt + "6",
+    "",
+    "Enter number of diskettes (1-6) : 2",
+    "",
+    "Deliver to Canada or U.S.A? (Y/N) : y",
+    "",
+    "             1 copy   @ $28 ...............   $  28.00",
+    "             4 copies @ $22 each ..........   $  88.00",
+    "             1 copies @ $18 each ..........   $  18.00",
+    "           -------------------------------------------",
+    "                                  Subtotal:   $ 134.00",
+    "                            First diskette:   $FREE",
+    "                  1 additional diskette(s):   $   1.00",
+    "           -------------------------------------------",
+    "                                     Total:   $ 135.00 (taxes included)",
+    "",
+    "Print Order Form? (Y/N) : n",
+};
 
 // The printed order form around the given summary, line by line.
 inline std::string form(const std::string& summary) {

@@ -170,43 +170,15 @@ private:
 
 TEST(Terminal, PromptsWaitOnTheirLineAndRejectionsLeaveABlankLine) {
     Terminal t;
-    const std::string copies = "Enter number of copies you want to order (1-999) : ";
-    const std::string diskettes = "Enter number of diskettes (1-6) : ";
-    const std::string delivery = "Deliver to Canada or U.S.A? (Y/N) : ";
-    const std::string print = "Print Order Form? (Y/N) : ";
-    for (const auto& [prompt, answer] : std::vector<std::pair<std::string, std::string>>{
-             {copies, "0"}, {copies, "6"}, {diskettes, "2"}, {delivery, "y"}, {print, "n"}}) {
-        ASSERT_TRUE(t.wait_for(prompt)) << t.seen();
-        t.type(answer);
+    for (const expected::Typed& typed : expected::typed_worked_example) {
+        ASSERT_TRUE(t.wait_for(typed.prompt)) << t.seen();
+        t.type(typed.answer);
     }
     EXPECT_EQ(t.finish(), 0);
 
-    const std::vector<std::string> expected_screen = {
-        "QDX 1.1 Order processing program",
-        "",
-        "Over 200 copies price is negotiable",
-        "",
-        copies + "0",
-        "",
-        copies + "6",
-        "",
-        diskettes + "2",
-        "",
-        delivery + "y",
-        "",
-        "             1 copy   @ $28 ...............   $  28.00",
-        "             4 copies @ $22 each ..........   $  88.00",
-        "             1 copies @ $18 each ..........   $  18.00",
-        "           -------------------------------------------",
-        "                                  Subtotal:   $ 134.00",
-        "                            First diskette:   $FREE",
-        "                  1 additional diskette(s):   $   1.00",
-        "           -------------------------------------------",
-        "                                     Total:   $ 135.00 (taxes included)",
-        "",
-        print + "n",
-        "",
-    };
+    // The last Enter leaves the cursor on a line of its own.
+    std::vector<std::string> expected_screen = expected::typed_worked_example_screen;
+    expected_screen.push_back("");
     EXPECT_EQ(render(t.seen()), expected_screen);
 }
 

@@ -132,4 +132,8 @@ Result run(const Options& o, const std::string& program) {
     return r;
 }
 
+bool on_path(const std::string& tool) {
+    return std::system(("command -v '" + tool + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
 }  // namespace process

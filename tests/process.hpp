@@ -34,4 +34,7 @@ struct Result {
 
 Result run(const Options& options, const std::string& program);
 
+// Whether a program of that name or path is there to run.
+bool on_path(const std::string& tool);
+
 }  // namespace process

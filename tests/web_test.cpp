@@ -175,10 +175,6 @@ std::string run_browser(const Engine& engine, const std::string& steps, const st
     return r.exit_code == 0 ? "" : "exit " + std::to_string(r.exit_code) + ": " + r.err;
 }
 
-bool have(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class Browser : public ::testing::TestWithParam<Engine> {};
 
 // Three dialogs typed key by key in one page load, "Start again" between
@@ -187,7 +183,7 @@ class Browser : public ::testing::TestWithParam<Engine> {};
 TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     const Engine& engine = GetParam();
     for (const std::string& tool : engine.tools) {
-        if (have(tool)) continue;
+        if (process::on_path(tool)) continue;
 #ifdef QDX_REQUIRE_ALL
         FAIL() << engine.name << " needs " << tool;
 #else
@@ -242,8 +238,8 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
         for (size_t i = 0; i < wanted.size(); ++i)
             EXPECT_EQ(printed[i], wanted[i]) << paper << " line " << i + 1;
         // 66 lines of the sheet take most of a page's height.
-        EXPECT_GT(66 * pages[0].line_step, 0.8 * 792 * (paper[0] == 'a' ? 842.0 / 792 : 1))
-            << paper;
+        const double page_height = std::string(paper) == "a4.pdf" ? 842 : 792;
+        EXPECT_GT(66 * pages[0].line_step, 0.8 * page_height) << paper;
     }
 
     EXPECT_EQ(file("errors.txt"), "");

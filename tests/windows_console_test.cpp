@@ -17,14 +17,11 @@
 
 #include "expected.hpp"
 #include "files.hpp"
+#include "process.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool have(const char* tool) {
-    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string output_of(const std::string& command) {
     std::string out;
@@ -197,7 +194,9 @@ private:
 };
 
 bool console_tools() {
-    if (have("Xvfb") && have("xdotool") && have("wineconsole")) return true;
+    if (process::on_path("Xvfb") && process::on_path("xdotool") &&
+        process::on_path("wineconsole"))
+        return true;
 #ifdef QDX_REQUIRE_ALL
     ADD_FAILURE() << "the console tests need Xvfb, xdotool and wineconsole";
 #endif
@@ -208,44 +207,14 @@ TEST(WindowsConsole, AWholeOrderTypedAtTheConsole) {
     if (!console_tools()) GTEST_SKIP() << "no Xvfb, xdotool or wineconsole";
     ConsoleWindow console;
     ASSERT_TRUE(console.ready());
-    const std::string copies = "Enter number of copies you want to order (1-999) : ";
-    const std::string diskettes = "Enter number of diskettes (1-6) : ";
-    const std::string delivery = "Deliver to Canada or U.S.A? (Y/N) : ";
-    const std::string print = "Print Order Form? (Y/N) : ";
-    for (const auto& [prompt, answer] : std::vector<std::pair<std::string, std::string>>{
-             {copies, "0"}, {copies, "6"}, {diskettes, "2"}, {delivery, "y"}, {print, "n"}}) {
-        ASSERT_TRUE(console.shows(prompt)) << console.last_line();
-        console.type(answer);
+    for (const expected::Typed& typed : expected::typed_worked_example) {
+        ASSERT_TRUE(console.shows(typed.prompt)) << console.last_line();
+        console.type(typed.answer);
     }
     EXPECT_EQ(console.exit_code(), 0);
     EXPECT_EQ(console.err(), "");
     // As a terminal shows it: each answer echoed after its prompt.
-    const std::vector<std::string> expected_screen = {
-        "QDX 1.1 Order processing program",
-        "",
-        "Over 200 copies price is negotiable",
-        "",
-        copies + "0",
-        "",
-        copies + "6",
-        "",
-        diskettes + "2",
-        "",
-        delivery + "y",
-        "",
-        "             1 copy   @ $28 ...............   $  28.00",
-        "             4 copies @ $22 each ..........   $  88.00",
-        "             1 copies @ $18 each ..........   $  18.00",
-        "           -------------------------------------------",
-        "                                  Subtotal:   $ 134.00",
-        "                            First diskette:   $FREE",
-        "                  1 additional diskette(s):   $   1.00",
-        "           -------------------------------------------",
-        "                                     Total:   $ 135.00 (taxes included)",
-        "",
-        print + "n",
-    };
-    EXPECT_EQ(console.screen(), expected_screen);
+    EXPECT_EQ(console.screen(), expected::typed_worked_example_screen);
 }
 
 // Ctrl-Z at the start of a line ends the input, whatever the console makes
