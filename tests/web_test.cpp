@@ -15,6 +15,7 @@
 #include "files.hpp"
 #include "pdf_pages.hpp"
 #include "process.hpp"
+#include "same_run.hpp"
 
 namespace {
 
@@ -76,13 +77,6 @@ std::vector<process::Result> run_batch(const std::vector<std::string>& inputs, b
     return results;
 }
 
-void expect_same(const process::Result& web, const process::Result& linux_run,
-                 const std::string& what) {
-    EXPECT_EQ(web.out, linux_run.out) << what;
-    EXPECT_EQ(web.err, linux_run.err) << what;
-    EXPECT_EQ(web.prn, linux_run.prn) << what;
-    EXPECT_EQ(web.exit_code, linux_run.exit_code) << what;
-}
 
 // The module as the page runs it, here with reads that answer at once: the
 // same program as the Linux one, byte for byte.

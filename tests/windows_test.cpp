@@ -18,6 +18,7 @@
 #include "files.hpp"
 #include "pdf_pages.hpp"
 #include "process.hpp"
+#include "same_run.hpp"
 #include "raw_queue.hpp"
 
 namespace {
@@ -93,13 +94,6 @@ const std::vector<std::string> no_spooler = {"CUPS_SERVER=/nonexistent/cups.sock
 
 process::Result run_linux(process::Options o) { return process::run(o, linux_program); }
 
-void expect_same(const process::Result& windows, const process::Result& linux,
-                 const std::string& what) {
-    EXPECT_EQ(windows.out, linux.out) << what;
-    EXPECT_EQ(windows.err, linux.err) << what;
-    EXPECT_EQ(windows.prn, linux.prn) << what;
-    EXPECT_EQ(windows.exit_code, linux.exit_code) << what;
-}
 
 TEST(WindowsProgram, EveryDialogAsOnLinux) {
     for (const dialogs::Dialog& d : dialogs::all()) {
