@@ -20,8 +20,9 @@ struct Order {
 
 extern Order order;
 
-// Runs the whole dialog from start-up to the end of the program.
-[[noreturn]] void run_order_dialog();
+// Runs the whole dialog from start-up to the end of the program. A plain C
+// name: the DOS start-up code calls it by that name.
+extern "C" [[noreturn]] void run_order_dialog();
 
 // A question is asked until its answer is valid; every attempt writes the
 // script `attempt` (CR LF and the prompt) and reads one answer.

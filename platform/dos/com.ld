@@ -10,9 +10,9 @@ SECTIONS
         KEEP(*(.text.start))
         *(.text .text.*)
     }
-    /* Byte-aligned: a 386 reads any address, and every byte of padding
-       would be a byte of the file. */
-    .rodata : SUBALIGN(1) { *(.rodata .rodata.*) }
+    /* Data keeps the alignment the compiler gave it (words at even
+       addresses), which its code may rely on. */
+    .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
     __bss_start = .;
