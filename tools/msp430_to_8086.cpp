@@ -29,6 +29,7 @@
 // cannot prove is refused.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -343,20 +344,49 @@ unsigned defs(const Insn& in) {
 // ---------------------------------------------------------------------------
 // The register mapping
 
-const char* const hw_reg[16] = {nullptr, "%sp", nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, "%di", "%si",  nullptr,
-                                "%cx",   "%bx", "%dx",   nullptr};
-const char* const hw_low[16] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                "%cl",   "%bl",   "%dl",   nullptr};
-const char* const hw_high[16] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 "%ch",   "%bh",   "%dh",   nullptr};
-const int memory_regs[] = {4, 5, 6, 7, 8, 11, 15};
+// Where each MSP430 register lives: an 8086 register, or a word in memory.
+// The caller-saved registers live in one place for the whole program. A
+// function's callee-saved registers (r4 to r10) may be placed as suits it:
+// every one it changes it saves and restores itself, so which 8086 home
+// each one has inside it is its own affair. And since the whole program is
+// translated at once, a function that no call path leads back to keeps r4
+// to r8 in words of its own, which no other function touches: saving them
+// is then no longer needed, and only the stack slot is kept.
+struct RegMap {
+    const char* home[16] = {nullptr, "%sp", nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, "%di", "%si",  nullptr,
+                            "%cx",   "%bx", "%dx",   nullptr};
+    std::string slot_name[16];
+    bool private_slot[16] = {};
+    RegMap() {
+        for (int r = 0; r < 16; ++r) slot_name[r] = "__qdx_r" + std::to_string(r);
+    }
+};
+const RegMap default_map;
+const RegMap* M = &default_map;  // the map of the function being translated
 
-bool in_hw(int r) { return hw_reg[r] != nullptr; }
-bool is_base(int r) { return r == 9 || r == 10 || r == 13; }
-std::string slot(int r) { return "__qdx_r" + std::to_string(r); }
+const char* home(int r) { return M->home[r]; }
+bool in_hw(int r) { return M->home[r] != nullptr; }
+const char* low(int r) {
+    std::string h = M->home[r] ? M->home[r] : "";
+    if (h == "%cx") return "%cl";
+    if (h == "%bx") return "%bl";
+    if (h == "%dx") return "%dl";
+    return nullptr;
+}
+const char* high(int r) {
+    std::string h = M->home[r] ? M->home[r] : "";
+    if (h == "%cx") return "%ch";
+    if (h == "%bx") return "%bh";
+    if (h == "%dx") return "%dh";
+    return nullptr;
+}
+bool is_base(int r) {
+    std::string h = M->home[r] ? M->home[r] : "";
+    return h == "%bx" || h == "%si" || h == "%di";
+}
+std::string slot(int r) { return M->slot_name[r]; }
+const int memory_regs[] = {4, 5, 6, 7, 8, 11, 15};
 const std::string scratch = "__qdx_t";  // a word for a byte that has no byte register
 
 std::string plus(const std::string& expr, int k) {
@@ -466,8 +496,8 @@ private:
             return {X::Mem, plus(disp.empty() ? "0" : disp, e.bp.bias) + "(%bp)"};
         }
         if (r == 0 || r == 2 || r == 3) no("this base register is not known");
-        if (is_base(r)) return {X::Mem, disp + "(" + hw_reg[r] + ")"};
-        std::string name = in_hw(r) ? hw_reg[r] : slot(r);
+        if (is_base(r)) return {X::Mem, disp + "(" + home(r) + ")"};
+        std::string name = in_hw(r) ? home(r) : slot(r);
         load_bp(e, name, name);
         return {X::Mem, disp + "(%bp)"};
     }
@@ -567,12 +597,12 @@ private:
         }
         // swpb and sxt work in AX, or in the register's own halves.
         if (d.mode == Mode::Reg) invalidate(e, d.reg);
-        if (op == "swpb" && d.mode == Mode::Reg && hw_low[d.reg]) {
-            e.emit(std::string("xchg ") + hw_high[d.reg] + ", " + hw_low[d.reg]);
+        if (op == "swpb" && d.mode == Mode::Reg && low(d.reg)) {
+            e.emit(std::string("xchg ") + high(d.reg) + ", " + low(d.reg));
             return;
         }
         X t = d.mode == Mode::Reg ? X{in_hw(d.reg) ? X::Reg : X::Mem,
-                                      in_hw(d.reg) ? hw_reg[d.reg] : slot(d.reg)}
+                                      in_hw(d.reg) ? home(d.reg) : slot(d.reg)}
                                   : memory(e, d);
         e.emit("mov " + t.text + ", %ax");
         if (op == "swpb") {
@@ -594,14 +624,16 @@ private:
         if (in_.byte) no("a byte push or pop is not known");
         if (in_.op == "pop") {
             if (o.mode != Mode::Reg || o.reg < 4) no("pop only into a register is known");
-            e.emit("pop " + (in_hw(o.reg) ? std::string(hw_reg[o.reg]) : slot(o.reg)));
+            if (M->private_slot[o.reg]) e.emit("pop %ax");  // the slot only
+            else e.emit("pop " + (in_hw(o.reg) ? std::string(home(o.reg)) : slot(o.reg)));
             invalidate(e, o.reg);
             if (e.bp.source == "sp") e.bp.source.clear();
             return;
         }
         if (o.mode == Mode::Reg) {
             if (o.reg < 4) no("this push is not known");
-            e.emit("push " + (in_hw(o.reg) ? std::string(hw_reg[o.reg]) : slot(o.reg)));
+            if (M->private_slot[o.reg]) e.emit("push %ax");  // the slot only
+            else e.emit("push " + (in_hw(o.reg) ? std::string(home(o.reg)) : slot(o.reg)));
         } else if (o.mode == Mode::Immediate) {
             e.emit("mov $" + o.expr + ", %ax");
             e.emit("push %ax");
@@ -616,7 +648,7 @@ private:
     }
 
     void invalidate(Emitter& e, int r) {
-        std::string name = in_hw(r) ? hw_reg[r] : slot(r);
+        std::string name = in_hw(r) ? home(r) : slot(r);
         if (e.bp.source == name) e.bp.source.clear();
     }
 
@@ -634,10 +666,10 @@ private:
             }
             if (r < 4) no("this destination register is not known");
             if (!in_hw(r)) return {X::Mem, slot(r)};
-            if (!in_.byte) return {X::Reg, hw_reg[r]};
-            if (hw_low[r]) return {X::Reg, hw_low[r]};
+            if (!in_.byte) return {X::Reg, home(r)};
+            if (low(r)) return {X::Reg, low(r)};
             via_ax_ = true;
-            if (reads) e.emit(std::string("mov ") + hw_reg[r] + ", %ax");
+            if (reads) e.emit(std::string("mov ") + home(r) + ", %ax");
             return {X::Reg, "%al"};
         }
         if (d.mode == Mode::Indexed || d.mode == Mode::Absolute) return memory(e, d);
@@ -650,9 +682,9 @@ private:
         int r = d.reg;
         if (via_ax_) {
             e.emit("movb $0, %ah");
-            e.emit(std::string("mov %ax, ") + hw_reg[r]);
+            e.emit(std::string("mov %ax, ") + home(r));
         } else if (in_.byte && in_hw(r)) {
-            e.emit(std::string("movb $0, ") + hw_high[r]);
+            e.emit(std::string("movb $0, ") + high(r));
         } else if (in_.byte) {
             e.emit("movb $0, " + slot(r) + "+1");
         }
@@ -705,12 +737,12 @@ private:
         const bool hw_dst = d.mode == Mode::Reg && d.reg >= 4 && in_hw(d.reg);
         const bool cv_dead = (live_ & (FC | FV)) == 0;
         if (op == "mov" && num && v == 0 && hw_dst && live_ == 0) {
-            e.emit(std::string("xor ") + hw_reg[d.reg] + ", " + hw_reg[d.reg]);
+            e.emit(std::string("xor ") + home(d.reg) + ", " + home(d.reg));
             invalidate(e, d.reg);
             return;
         }
         if (op == "mov" && in_.byte && s.mode == Mode::Immediate && hw_dst) {
-            e.emit("movw $((" + s.expr + ")&255), " + hw_reg[d.reg]);
+            e.emit("movw $((" + s.expr + ")&255), " + home(d.reg));
             invalidate(e, d.reg);
             return;
         }
@@ -751,12 +783,12 @@ private:
             const int step = in_.byte ? 1 : 2;
             const int r = s.reg;
             if (is_base(r)) {
-                src = {X::Mem, std::string("(") + hw_reg[r] + ")"};
-                post = "lea " + std::to_string(step) + "(" + hw_reg[r] + "), " + hw_reg[r];
+                src = {X::Mem, std::string("(") + home(r) + ")"};
+                post = "lea " + std::to_string(step) + "(" + home(r) + "), " + home(r);
             } else if (r == 1) {
                 no("@r1+ as a source is known only as a return");
             } else {
-                std::string name = in_hw(r) ? hw_reg[r] : slot(r);
+                std::string name = in_hw(r) ? home(r) : slot(r);
                 load_bp(e, name, name);
                 if (in_hw(r)) e.emit("lea " + std::to_string(step) + "(%bp), " + name);
                 else e.emit("add" + std::string("w $") + std::to_string(step) + ", " + name);
@@ -790,11 +822,11 @@ private:
             } else if (!in_hw(r)) {
                 src = {X::Mem, slot(r)};
             } else if (!in_.byte) {
-                src = {X::Reg, hw_reg[r]};
-            } else if (hw_low[r]) {
-                src = {X::Reg, hw_low[r]};
+                src = {X::Reg, home(r)};
+            } else if (low(r)) {
+                src = {X::Reg, low(r)};
             } else {
-                e.emit(std::string("mov ") + hw_reg[r] + ", " + scratch);
+                e.emit(std::string("mov ") + home(r) + ", " + scratch);
                 src = {X::Mem, scratch};
             }
         } else if (!src_in_ax && (s.mode == Mode::Indexed || s.mode == Mode::Absolute ||
@@ -1032,8 +1064,91 @@ void write_program(const Program& p, std::ostream& out) {
         if (p.items[i].kind == Item::Label && entries.count(p.items[i].text) && live_in[i] != 0)
             refuse(p.items[i].line, "a flag is read before anything sets it", p.items[i].text);
 
-    // Where each flag lives before each item, along the flow, until it
-    // settles. What BP holds is known only along straight code.
+    // The functions, each from its entry label to the next one, and where
+    // each keeps its registers.
+    std::vector<int> fn_of(n, -1);
+    std::vector<std::string> fn_name;
+    for (size_t i = 0, f = 0; i < n; ++i) {
+        const Item& it = p.items[i];
+        if (!it.text_section || it.kind == Item::Directive) continue;
+        if (it.kind == Item::Label && entries.count(it.text)) {
+            f = fn_name.size();
+            fn_name.push_back(it.text);
+        }
+        if (!fn_name.empty()) fn_of[i] = static_cast<int>(f);
+    }
+    const size_t fns = fn_name.size();
+    std::vector<RegMap> maps(fns);
+    std::vector<std::set<size_t>> calls(fns);
+    std::map<std::string, size_t> fn_index;
+    for (size_t f = 0; f < fns; ++f) fn_index[fn_name[f]] = f;
+    std::vector<std::map<int, int>> weight(fns);
+    std::vector<std::set<int>> pushed(fns), used(fns);
+    std::vector<bool> returns(fns, false);
+    for (size_t i = 0; i < n; ++i) {
+        const Item& it = p.items[i];
+        if (it.kind != Item::Code || fn_of[i] < 0) continue;
+        const size_t f = static_cast<size_t>(fn_of[i]);
+        const Insn& in = it.insn;
+        if ((in.op == "call" || in.op == "jmp") && !in.ops.empty()) {
+            auto g = fn_index.find(in.ops[0].expr);
+            if (g != fn_index.end()) calls[f].insert(g->second);
+        }
+        if (in.op == "ret") returns[f] = true;
+        if (in.op == "push" && in.ops[0].mode == Mode::Reg) pushed[f].insert(in.ops[0].reg);
+        for (const Operand& o : in.ops) {
+            if (o.reg < 4 || o.reg > 10) continue;
+            used[f].insert(o.reg);
+            if (o.mode == Mode::Reg) weight[f][o.reg] += in.byte ? 0 : 1;
+            else if (o.mode == Mode::Indexed || o.mode == Mode::Indirect || o.mode == Mode::AutoInc)
+                weight[f][o.reg] += 3;
+        }
+    }
+    for (size_t f = 0; f < fns; ++f) {
+        // Recursive: a call path leads back to it.
+        std::set<size_t> seen;
+        std::vector<size_t> todo(calls[f].begin(), calls[f].end());
+        bool recursive = false;
+        while (!todo.empty()) {
+            size_t g = todo.back();
+            todo.pop_back();
+            if (g == f) recursive = true;
+            if (!seen.insert(g).second) continue;
+            todo.insert(todo.end(), calls[g].begin(), calls[g].end());
+        }
+        RegMap& m = maps[f];
+        // The callee-saved registers this function may place as it likes:
+        // those it saves, or all it uses when it never returns.
+        std::vector<int> own;
+        bool movable = true;
+        for (int r = 4; r <= 10; ++r) {
+            if (!used[f].count(r)) continue;
+            if (!returns[f] || pushed[f].count(r)) own.push_back(r);
+            else if (r == 9 || r == 10) movable = false;
+        }
+        if (movable) {
+            std::stable_sort(own.begin(), own.end(),
+                             [&](int a, int b) { return weight[f][a] > weight[f][b]; });
+            const char* homes[] = {"%di", "%si"};
+            for (int r = 4; r <= 10; ++r)
+                if (std::find(own.begin(), own.end(), r) != own.end()) m.home[r] = nullptr;
+            for (size_t k = 0; k < own.size(); ++k) {
+                int r = own[k];
+                if (k < 2) {
+                    m.home[r] = homes[k];
+                } else if (!recursive) {
+                    m.slot_name[r] = ".Lqdx_f" + std::to_string(f) + "_r" + std::to_string(r);
+                    m.private_slot[r] = true;
+                }
+            }
+            // A register that was at home in DI or SI and is not used here
+            // keeps no meaning; any other keeps its default home.
+        }
+    }
+    auto map_of = [&](size_t i) { return fn_of[i] < 0 ? &default_map : &maps[static_cast<size_t>(fn_of[i])]; };
+
+    // Where each flag lives, and what BP holds, before each item, along the
+    // flow, until it settles.
     auto is_entry = [&](size_t i) {
         return p.items[i].kind == Item::Label && entries.count(p.items[i].text) != 0;
     };
@@ -1042,6 +1157,7 @@ void write_program(const Program& p, std::ostream& out) {
     std::vector<std::vector<std::string>> code(n);
     for (bool first = true;; first = false) {
         std::vector<State> next_in(n);
+        std::vector<BpCache> next_bp(n);
         for (size_t i = 0; i < n; ++i)
             if (is_entry(i)) next_in[i] = unknown_state;
         if (first) state_in = next_in;
@@ -1050,23 +1166,32 @@ void write_program(const Program& p, std::ostream& out) {
             if (!it.text_section || it.kind == Item::Directive) continue;
             if (state_in[i] == State{}) continue;  // not reached yet
             State after = state_in[i];
+            BpCache bp_after = bp_in[i];
             if (it.kind == Item::Code) {
-                BpCache bp_after;
+                M = map_of(i);
                 try {
                     code[i].clear();
                     after = Translator(it.insn, state_in[i], live_out[i], bp_in[i])
                                 .run(code[i], bp_after);
                 } catch (const Refusal&) {
                     after = unknown_state;
+                    bp_after = {};
                 }
-                size_t nx = next_code(i);
-                if (nx < n && p.items[nx].kind == Item::Code) bp_in[nx] = bp_after;
             }
-            for (size_t s : succ[i])
-                if (!is_entry(s)) next_in[s] = meet(next_in[s], after);
+            for (size_t s : succ[i]) {
+                if (is_entry(s)) continue;
+                if (next_in[s] == State{}) next_bp[s] = bp_after;
+                else if (!(next_bp[s].source == bp_after.source && next_bp[s].bias == bp_after.bias))
+                    next_bp[s] = {};
+                next_in[s] = meet(next_in[s], after);
+            }
         }
-        if (next_in == state_in) break;
+        bool same = next_in == state_in;
+        for (size_t i = 0; same && i < n; ++i)
+            same = next_bp[i].source == bp_in[i].source && next_bp[i].bias == bp_in[i].bias;
+        if (same) break;
         state_in = next_in;
+        bp_in = next_bp;
     }
     // The settled translation; what it cannot prove stops it here.
     for (size_t i = 0; i < n; ++i) {
@@ -1074,13 +1199,16 @@ void write_program(const Program& p, std::ostream& out) {
         if (it.kind != Item::Code) continue;
         BpCache bp_after;
         code[i].clear();
-        State st = state_in[i] == State{} ? unknown_state : state_in[i];
+        const bool reached = !(state_in[i] == State{});
+        State st = reached ? state_in[i] : unknown_state;
+        M = map_of(i);
         try {
-            Translator(it.insn, st, live_out[i], bp_in[i]).run(code[i], bp_after);
+            Translator(it.insn, st, live_out[i], reached ? bp_in[i] : BpCache{}).run(code[i], bp_after);
         } catch (const Refusal& r) {
             refuse(r.line, r.why, r.text);
         }
     }
+    M = &default_map;
 
     out << "# Translated from the MSP430 assembly " << input_name << ".\n";
     out << "\t.code16\n\t.arch i8086\n";
@@ -1094,6 +1222,9 @@ void write_program(const Program& p, std::ostream& out) {
     out << "\n# The MSP430 registers that live in memory, and a byte of scratch.\n";
     out << "\t.bss\n\t.p2align 1\n";
     for (int r : memory_regs) out << "\t.globl " << slot(r) << "\n" << slot(r) << ":\t.skip 2\n";
+    for (const RegMap& m : maps)
+        for (int r = 4; r <= 10; ++r)
+            if (m.private_slot[r]) out << m.slot_name[r] << ":\t.skip 2\n";
     out << scratch << ":\t.skip 2\n";
 }
 
