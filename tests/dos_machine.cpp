@@ -3,6 +3,9 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <cstdio>
+
+#include "i8086.hpp"
 
 namespace dos {
 
@@ -119,16 +122,26 @@ struct Machine {
         uc_mem_write(uc, at, &flags, sizeof flags);
     }
 
-    void step(uint64_t address) {
+    void step(uint64_t address, uint32_t size) {
         ++result.instructions;
         uint32_t esp = 0;
         uc_reg_read(uc, UC_X86_REG_ESP, &esp);
         if (esp > 0xFFFF) return fail("ESP above 64 KB");
         if (flags_pushed) fake_pushed_flags(esp);
         if (cpu != Cpu::i386) {
-            uint8_t opcode = 0;
-            uc_mem_read(uc, address, &opcode, 1);
-            flags_pushed = opcode == 0x9C;
+            // Every instruction must be one an 8086 runs, with the result it
+            // gives there.
+            uint8_t code[16] = {};
+            const size_t n = std::min<size_t>(size, sizeof code);
+            uc_mem_read(uc, address, code, n);
+            std::string why = i8086::not_8086(code, n);
+            if (why.empty()) why = i8086::differs_on_8086(code, n, static_cast<uint8_t>(reg16(UC_X86_REG_CX)));
+            if (!why.empty()) {
+                char at[16];
+                std::snprintf(at, sizeof at, "%04X: ", static_cast<unsigned>(address - base));
+                return fail(at + why);
+            }
+            flags_pushed = code[0] == 0x9C;
         }
         if (!stack_set) {
             // DOS leaves SP at the top of the segment; the program's own
@@ -158,8 +171,8 @@ struct Machine {
 void on_interrupt(uc_engine*, uint32_t number, void* self) {
     static_cast<Machine*>(self)->interrupt(number);
 }
-void on_code(uc_engine*, uint64_t address, uint32_t, void* self) {
-    static_cast<Machine*>(self)->step(address);
+void on_code(uc_engine*, uint64_t address, uint32_t size, void* self) {
+    static_cast<Machine*>(self)->step(address, size);
 }
 void on_memory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* self) {
     static_cast<Machine*>(self)->memory(type, address, size);

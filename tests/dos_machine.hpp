@@ -9,9 +9,11 @@
 
 namespace dos {
 
-// The processor the program finds: a 386 (what the emulator is), or one
-// that answers the FLAGS test as an 8086/8088/80186 does (FLAGS bits 12 to
-// 15 always set) or as a 286 in real mode does (always clear).
+// The processor the program runs on. The emulator is a 386; as an 8086
+// (or a 286) every instruction executed must be one the 8086 has, with
+// the result it gives there, or the run fails, and PUSHF shows FLAGS bits
+// 12 to 15 as an 8086 (always set) or a 286 in real mode (always clear)
+// shows them.
 enum class Cpu { i386, i8086, i286 };
 
 struct Run {
@@ -41,6 +43,6 @@ struct Faults {
 // `read_size` 0 serves each read as many bytes as it asks for; otherwise at
 // most that many.
 Run run(const std::string& com_image, const std::string& input, unsigned read_size = 0,
-        Cpu cpu = Cpu::i386, const Faults& faults = {});
+        Cpu cpu = Cpu::i8086, const Faults& faults = {});
 
 }  // namespace dos

@@ -1,8 +1,11 @@
-// qdx.com on an emulated 386 in real mode, against the expected bytes and
+// qdx.com on an emulated 8086 (and 286), against the expected bytes and
 // against the Linux program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "expected.hpp"
 #include "files.hpp"
 #include "fake_platform.hpp"
+#include "i8086.hpp"
 #include "process.hpp"
 
 namespace {
@@ -26,30 +30,86 @@ void expect_sound(const dos::Run& r, const std::string& what) {
     EXPECT_LE(r.stack_top - r.lowest_sp, 256u) << what;
 }
 
-TEST(DosProgram, IsSmall) {
-    ASSERT_FALSE(image.empty());
-    EXPECT_LE(image.size(), 3840u);
+// The harness's 8086 mode: tiny programs, each ending with INT 21h
+// function 4Ch, fail the run with what an 8086 lacks, or pass.
+TEST(DosMachine, EightySixModeRefusesWhatAn8086Lacks) {
+    const std::string exit_program("\xB8\x00\x4C\xCD\x21", 5);
+    struct { const char* what; std::string code; const char* fault; } cases[] = {
+        {"mov ax, bx", "\x89\xD8", ""},
+        {"shl ax, 1 and shl ax, cl with cl 31", "\xD1\xE0\xB1\x1F\xD3\xE0", ""},
+        {"mov eax (66h)", std::string("\x66\xB8\x01\x00\x00\x00", 6), "opcode 66h"},
+        {"address size (67h)", std::string("\x67\x8B\x00", 3), "opcode 67h"},
+        {"push imm (6Ah)", "\x6A\x05\x58", "opcode 6Ah"},
+        {"shl ax, 2 (C1h)", "\xC1\xE0\x02", "opcode C1h"},
+        {"push fs (0Fh)", "\x0F\xA0", "opcode 0Fh"},
+        {"enter (C8h)", std::string("\xC8\x00\x00\x00", 4), "opcode C8h"},
+        {"a coprocessor escape", "\xD9\xE8", "opcode D9h"},
+        {"salc (undocumented)", "\xD6", "opcode D6h"},
+        {"push sp", "\x54\x58", "push sp"},
+        {"shl ax, cl with cl 32", "\xB1\x20\xD3\xE0", "CL = 32"},
+    };
+    for (const auto& c : cases) {
+        dos::Run r = dos::run(c.code + exit_program, "", 0, dos::Cpu::i8086);
+        if (*c.fault == '\0') {
+            EXPECT_EQ(r.fault, "") << c.what;
+            EXPECT_EQ(r.exit_code, 0) << c.what;
+        } else {
+            EXPECT_NE(r.fault.find(c.fault), std::string::npos) << c.what << ": " << r.fault;
+        }
+        // As a 386 the emulator runs them all.
+        EXPECT_EQ(dos::run(c.code + exit_program, "", 0, dos::Cpu::i386).fault, "") << c.what;
+    }
 }
 
-// On a processor older than a 386 the program says so and ends with exit
-// code 3, before it resizes its memory, writes the banner or reads.
-TEST(DosProgram, RefusesAProcessorOlderThanA386) {
-    for (dos::Cpu cpu : {dos::Cpu::i8086, dos::Cpu::i286}) {
-        const std::string what = cpu == dos::Cpu::i8086 ? "8086" : "286";
+TEST(DosProgram, IsSmall) {
+    ASSERT_FALSE(image.empty());
+    EXPECT_LE(image.size(), 4096u);
+}
+
+// One program for every processor from the 8086 on: the same run, with no
+// instruction an 8086 lacks, on each.
+TEST(DosProgram, RunsOnEveryProcessorFromThe8086) {
+    for (dos::Cpu cpu : {dos::Cpu::i8086, dos::Cpu::i286, dos::Cpu::i386}) {
         dos::Run r = dos::run(image, "6\r\n2\r\ny\r\nY\r\n", 0, cpu);
-        EXPECT_EQ(r.fault, "") << what;
-        EXPECT_EQ(r.err, "QDX needs an 80386 or later processor.\r\n") << what;
-        EXPECT_EQ(r.out, "") << what;
-        EXPECT_EQ(r.prn, "") << what;
-        EXPECT_EQ(r.exit_code, 3) << what;
-        EXPECT_EQ(r.functions, (std::vector<uint8_t>{0x40, 0x4C})) << what;
-        EXPECT_EQ(r.writes[2], 1u) << what;
+        expect_sound(r, "worked example");
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.prn, expected::form(expected::worked_example_summary));
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.functions.front(), 0x4A);
     }
-    // A 386 passes the test: the dialog runs as ever.
-    dos::Run r = dos::run(image, "1\r\nn\r\nn\r\n", 0, dos::Cpu::i386);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.functions.front(), 0x4A);
+}
+
+// The whole code at rest, as objdump decodes it for the 8086: not one
+// instruction a later processor would be needed for.
+TEST(DosProgram, EveryInstructionIsAn8086s) {
+    process::Options o;
+    o.args = {"-h", QDX_COM_ELF};
+    process::Result h = process::run(o, QDX_OBJDUMP);
+    ASSERT_EQ(h.exit_code, 0) << h.err;
+    std::smatch m;
+    const std::regex text_re(R"(\.text\s+([0-9a-f]+)\s+([0-9a-f]+))");
+    ASSERT_TRUE(std::regex_search(h.out, m, text_re)) << h.out;
+    const unsigned long text_size = std::stoul(m[1].str(), nullptr, 16);
+    ASSERT_EQ(std::stoul(m[2].str(), nullptr, 16), 0x100u);
+    ASSERT_GT(text_size, 1000u);
+    char stop[32];
+    std::snprintf(stop, sizeof stop, "--stop-address=0x%lx", 0x100 + text_size);
+    o.args = {"-D", "-b", "binary", "-m", "i8086", "--adjust-vma=0x100", stop, QDX_COM};
+    process::Result d = process::run(o, QDX_OBJDUMP);
+    ASSERT_EQ(d.exit_code, 0) << d.err;
+    const std::regex line_re(R"(^\s*([0-9a-f]+):\t((?:[0-9a-f]{2} )+)\s*\t(.*)$)");
+    size_t instructions = 0;
+    std::istringstream listing(d.out);
+    for (std::string line; std::getline(listing, line);) {
+        if (!std::regex_match(line, m, line_re)) continue;
+        std::vector<uint8_t> bytes;
+        std::istringstream hex(m[2].str());
+        for (std::string b; hex >> b;) bytes.push_back(static_cast<uint8_t>(std::stoul(b, nullptr, 16)));
+        ++instructions;
+        EXPECT_EQ(i8086::not_8086(bytes.data(), bytes.size()), "") << line;
+    }
+    EXPECT_GT(instructions, 500u);
 }
 
 TEST(DosProgram, WholeRuns) {
@@ -102,10 +162,13 @@ TEST(DosProgram, PrinterFaultsAreReported) {
          not_printed + "the printer did not take the form\r\n", 2},
         {"every write from the 100th", {99, -1, 5}, "6\r\n2\r\ny\r\nY\r\n",
          not_printed + "the printer did not take the form\r\n", 2},
+        // A carry is a failure whatever AX holds.
+        {"a carry with AX 0", {-1, 3, 0}, "6\r\n2\r\ny\r\nY\r\n",
+         not_printed + "the printer did not take the form\r\n", 2},
         {"not printed", {0, -1, 6}, "6\r\n2\r\ny\r\nN\r\n", "", 0},
     };
     for (const Case& c : cases) {
-        dos::Run r = dos::run(image, c.input, 0, dos::Cpu::i386, c.faults);
+        dos::Run r = dos::run(image, c.input, 0, dos::Cpu::i8086, c.faults);
         expect_sound(r, c.what);
         EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
@@ -128,7 +191,7 @@ TEST(DosProgram, ReadErrors) {
     for (const auto& c : cases) {
         dos::Faults faults;
         faults.read_fails = c.read_fails;
-        dos::Run r = dos::run(image, "6\r\n2\r\n", 0, dos::Cpu::i386, faults);
+        dos::Run r = dos::run(image, "6\r\n2\r\n", 0, dos::Cpu::i8086, faults);
         expect_sound(r, "read error");
         EXPECT_EQ(r.out, c.out) << c.read_fails;
         EXPECT_EQ(r.err, expected::failure) << c.read_fails;
@@ -159,7 +222,9 @@ TEST(DosProgram, SameAsTheLinuxProgram) {
         o.input = d.input;
         process::Result linux_run = process::run(o, QDX_PROGRAM);
         for (unsigned read_size : {0u, 1u, 7u}) {
-            dos::Run r = dos::run(image, dialogs::as_hosted(d.input), read_size);
+            // On an 8086, and with byte-by-byte reads on a 286.
+            const dos::Cpu cpu = read_size == 1 ? dos::Cpu::i286 : dos::Cpu::i8086;
+            dos::Run r = dos::run(image, dialogs::as_hosted(d.input), read_size, cpu);
             expect_sound(r, d.name);
             EXPECT_EQ(r.out, linux_run.out) << d.name;
             EXPECT_EQ(r.err, linux_run.err) << d.name;

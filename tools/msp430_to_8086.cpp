@@ -401,7 +401,7 @@ bool keeps_flags(const std::string& line) {
     static const std::set<std::string> keep = {
         "mov", "movw", "movb", "lea", "xchg", "xchgb", "xchgw", "push", "pushw", "pushf",
         "pop", "popw", "not", "notw", "notb", "cbw", "nop", "jmp", "ret"};
-    if (keep.count(m)) return true;
+    if (keep.count(m) || m[0] == 'j') return true;
     // The status-word helpers keep the flags.
     return m == "call" && line.find("__qdx_sr_") != std::string::npos;
 }

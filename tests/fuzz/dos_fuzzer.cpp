@@ -1,9 +1,10 @@
 // Fuzzes qdx.com against the core built for this machine: each input runs
-// through the DOS program on the emulated 386 and through the core on the
-// in-memory platform, and both must write the same bytes to every channel
-// and end with the same exit code, the DOS program within its 256 bytes of
-// stack and touching nothing it must not. Neither side translates lone
-// LFs: both get the bytes as DOS would deliver them.
+// through the DOS program on the emulated 8086 (every instruction one the
+// 8086 has) and through the core on the in-memory platform, and both must
+// write the same bytes to every channel and end with the same exit code,
+// the DOS program within its 256 bytes of stack and touching nothing it
+// must not. Neither side translates lone LFs: both get the bytes as DOS
+// would deliver them.
 //
 // The first byte chooses how reads are served: its low bit, in the sizes
 // asked for or in pieces; the rest, the size of the pieces.

@@ -1,0 +1,449 @@
+// The MSP430-to-8086 translator: each instruction form it knows, translated,
+// assembled and run on an emulated 8086 against what the MSP430 instruction
+// does, flags included; and each form it must refuse.
+//
+// A case is the body of a function in MSP430 assembly. It gets its inputs
+// in r12 to r15 and leaves its results there, where the MSP430 calling
+// convention has them; the translator keeps those registers in CX, BX, DX
+// and the word __qdx_r15, which is how the test reads them back. The
+// expected values are worked out from the MSP430's own rules. A flag is
+// seen through `mov r2, rN`, the status register read as data, as the
+// compiler does (C bit 0, Z bit 1, N bit 2, V bit 8), or through a jump.
+#include <gtest/gtest.h>
+#include <unicorn/unicorn.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files.hpp"
+#include "i8086.hpp"
+#include "process.hpp"
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* code;
+    uint16_t in[4];                        // r12, r13, r14, r15
+    std::optional<uint16_t> out[4];        // what each must hold after
+};
+
+constexpr uint16_t C = 1, Z = 2, N = 4, V = 0x100;
+
+// Labels .LA, .LB ... in a case are its own.
+const Case cases[] = {
+    // add, addc and the carry they share with CF.
+    {"add overflows into the sign", "add r13, r12\nmov r2, r14", {0x7FFF, 1, 0, 0}, {0x8000, {}, N | V}},
+    {"add carries out", "add r13, r12\nmov r2, r14", {0xFFFF, 1, 0, 0}, {0, {}, C | Z}},
+    {"add immediate", "add #-48, r12", {0x0035, 0, 0, 0}, {5}},
+    {"32-bit add with addc", "add r14, r12\naddc r15, r13", {0xFFFF, 0x0001, 0x0001, 0x0002}, {0x0000, 0x0004}},
+    {"addc after cmp takes the carry as the MSP430 has it",
+     "cmp r13, r12\naddc #0, r14", {5, 3, 10, 0}, {{}, {}, 11}},
+    // sub, subc and cmp: the MSP430 carry is NOT-borrow.
+    {"sub that borrows", "sub r13, r12\nmov r2, r14", {5, 7, 0, 0}, {0xFFFE, {}, N}},
+    {"sub that does not borrow", "sub r13, r12\nmov r2, r14", {7, 5, 0, 0}, {2, {}, C}},
+    {"cmp equal", "cmp r13, r12\nmov r2, r14", {5, 5, 0, 0}, {5, {}, C | Z}},
+    {"cmp with signed overflow", "cmp r13, r12\nmov r2, r14", {0x8000, 1, 0, 0}, {0x8000, {}, C | V}},
+    {"32-bit sub with subc", "sub r14, r12\nsubc r15, r13", {0x0000, 0x0005, 0x0001, 0x0001}, {0xFFFF, 0x0003}},
+    {"subc after add takes the carry as the MSP430 has it",
+     "add r13, r12\nsubc #0, r14", {0xFFFF, 1, 10, 0}, {{}, {}, 10}},
+    // and, bit and xor: the MSP430 carry is "not zero".
+    {"and to zero", "and r13, r12\nmov r2, r14", {0x00F0, 0x0F0F, 0, 0}, {0, {}, Z}},
+    {"and, negative", "and r13, r12\nmov r2, r14", {0x8001, 0x8000, 0, 0}, {0x8000, {}, C | N}},
+    {"bit leaves its destination", "bit r13, r12\nmov r2, r14", {0x00F0, 0x0010, 0, 0}, {0x00F0, {}, C}},
+    {"bit #1 and jne", "bit #1, r12\njne .LA\nmov #0, r12\njmp .LB\n.LA:\nmov #1, r12\n.LB:", {3, 0, 0, 0}, {1}},
+    {"xor and jhs (not zero)", "xor r13, r12\njhs .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0xFFFF, 0x00FF, 9, 0}, {0xFF00, {}, 1}},
+    {"xor to zero and jeq", "xor r13, r12\njeq .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0x1234, 0x1234, 9, 0}, {0, {}, 1}},
+    {"inv", "inv r12", {0x00FF, 0, 0, 0}, {0xFF00}},
+    // bis, bic and mov leave every flag.
+    {"bis keeps the flags", "cmp r13, r12\nbis #4096, r12\nmov r2, r14", {5, 5, 0, 0}, {0x1005, {}, C | Z}},
+    {"bic keeps the flags", "cmp r13, r12\nbic #1, r12\nmov r2, r14", {5, 5, 0, 0}, {4, {}, C | Z}},
+    {"bic of a register", "bic r13, r12", {0xFFFF, 0x0F0F, 0, 0}, {0xF0F0}},
+    {"bic of a register keeps the flags", "cmp r13, r12\nbic r15, r14\njeq .LA\nmov #0, r12\njmp .LB\n.LA:\nmov #1, r12\n.LB:", {5, 5, 0xFFFF, 0x00FF}, {1, {}, 0xFF00}},
+    {"mov keeps the flags", "cmp r13, r12\nmov #7, r12\nmov r2, r14", {1, 2, 0, 0}, {7, {}, N}},
+    {"clr keeps the flags", "cmp r13, r12\nclr r12\nmov r2, r14", {1, 2, 0, 0}, {0, {}, N}},
+    {"bis from the stack keeps the flags",
+     "sub #2, r1\nmov r15, 0(r1)\ncmp r13, r12\npush r12\npop r12\nbis 0(r1), r14\nmov r2, r13\n"
+     "add #2, r1",
+     {5, 5, 0x0100, 0x0011}, {5, C | Z, 0x0111}},
+    // inc and dec set the carry, unlike the 8086's.
+    {"inc carries out", "inc r12\nmov r2, r14", {0xFFFF, 0, 0, 0}, {0, {}, C | Z}},
+    {"dec borrows", "dec r12\nmov r2, r14", {0, 0, 0, 0}, {0xFFFF, {}, N}},
+    {"inc and jhs", "inc r12\njhs .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0xFFFF, 0, 9, 0}, {0, {}, 1}},
+    {"inc, incd, dec, decd", "inc r12\nincd r13\ndec r14\ndecd r15", {41, 41, 41, 41}, {42, 43, 40, 39}},
+    // Shifts.
+    {"rra", "rra r12\nmov r2, r14", {0x8003, 0, 0, 0}, {0xC001, {}, C | N}},
+    {"clrc and rrc shift in a zero", "clrc\nrrc r12", {0x8003, 0, 0, 0}, {0x4001}},
+    {"setc and rrc shift in a one", "setc\nrrc r12", {0x0002, 0, 0, 0}, {0x8001}},
+    {"rrc after cmp takes the carry as the MSP430 has it", "cmp r13, r12\nrrc r14", {5, 3, 2, 0}, {{}, {}, 0x8001}},
+    {"rla", "rla r12", {0x4001, 0, 0, 0}, {0x8002}},
+    {"swpb", "swpb r12", {0x1234, 0, 0, 0}, {0x3412}},
+    {"swpb in a register without halves", "push r9\nmov r12, r9\nswpb r9\nmov r9, r12\npop r9", {0x1234, 0, 0, 0}, {0x3412}},
+    {"sxt", "sxt r12\nsxt r13", {0x0080, 0x017F, 0, 0}, {0xFF80, 0x007F}},
+    {"sxt sets the flags", "sxt r12\nmov r2, r14", {0x0080, 0, 0, 0}, {0xFF80, {}, C | N}},
+    // Bytes: a byte operation on a register clears its high byte.
+    {"add.b clears the high byte", "add.b r13, r12\nmov r2, r14", {0x12F0, 0x0020, 0, 0}, {0x0010, {}, C}},
+    {"mov.b clears the high byte", "mov.b r13, r12", {0, 0xABCD, 0, 0}, {0x00CD}},
+    {"mov.b of an immediate", "mov.b #-1, r12", {0x1234, 0, 0, 0}, {0x00FF}},
+    {"add.b on a register without halves",
+     "push r10\nmov r12, r10\nadd.b #16, r10\nmov r10, r12\npop r10", {0x12F8, 0, 0, 0}, {0x0008}},
+    {"add.b from a register without halves",
+     "push r9\nmov r13, r9\nadd.b r9, r12\npop r9", {0x1201, 0x34FF, 0, 0}, {0x0000}},
+    {"add.b on a register in memory",
+     "push r5\nmov r12, r5\nadd.b #16, r5\nmov r5, r12\npop r5", {0x12F8, 0, 0, 0}, {0x0008}},
+    {"cmp.b and tst.b", "cmp.b #1, r12\nmov r2, r13\ntst.b r14\nmov r2, r15", {0x0201, 0, 0x0180, 0}, {{}, C | Z, {}, C | N}},
+    {"and.b", "and.b #-16, r12", {0x12F8, 0, 0, 0}, {0x00F0}},
+    // Memory: the stack, a register that cannot address memory on the
+    // 8086, autoincrement, an absolute word.
+    {"words on the stack",
+     "sub #4, r1\nmov r12, 0(r1)\nmov r13, 2(r1)\nadd 0(r1), 2(r1)\nmov 2(r1), r12\nadd #4, r1",
+     {1000, 234, 0, 0}, {1234}},
+    {"indexed through r14 and r12",
+     "sub #4, r1\nmov r1, r14\nmov r13, 2(r14)\nmov r14, r12\nmov 2(r12), r12\nadd #4, r1",
+     {0, 0x5A5A, 0, 0}, {0x5A5A}},
+    {"indirect and autoincrement",
+     "sub #4, r1\nmov r13, 0(r1)\nmov r15, 2(r1)\nmov r1, r14\nmov @r14+, r12\nmov @r14+, r13\nadd #4, r1",
+     {0, 0x1111, 0, 0x2222}, {0x1111, 0x2222}},
+    {"byte autoincrement",
+     "sub #2, r1\nmov r13, 0(r1)\nmov r1, r14\nmov.b @r14+, r12\nmov.b @r14+, r15\nadd #2, r1",
+     {0, 0xA1B2, 0, 0}, {0x00B2, {}, {}, 0x00A1}},
+    {"autoincrement of a register in memory",
+     "push r6\nsub #2, r1\nmov r13, 0(r1)\nmov r1, r6\nmov @r6+, r12\nmov r6, r14\nsub r1, r14\nadd #2, r1\npop r6",
+     {0, 0x7777, 0, 0}, {0x7777, {}, 2}},
+    {"an absolute word", "mov r12, &qdx_word\nadd &qdx_word, r12\nclr &qdx_word", {21, 0, 0, 0}, {42}},
+    {"cmp.b with memory", "mov.b #65, &qdx_word\ncmp.b #65, &qdx_word\nmov r2, r12", {0, 0, 0, 0}, {C | Z}},
+    // Jumps, on the carry wherever it lives.
+    {"jhs after cmp, taken", "cmp r13, r12\njhs .LA\nmov #0, r12\njmp .LB\n.LA:\nmov #1, r12\n.LB:", {5, 3, 0, 0}, {1}},
+    {"jhs after cmp, not taken", "cmp r13, r12\njhs .LA\nmov #0, r12\njmp .LB\n.LA:\nmov #1, r12\n.LB:", {3, 5, 0, 0}, {0}},
+    {"jlo after cmp", "cmp r13, r12\njlo .LA\nmov #0, r12\njmp .LB\n.LA:\nmov #1, r12\n.LB:", {3, 5, 0, 0}, {1}},
+    {"jl with signed overflow", "cmp r13, r12\njl .LA\nmov #0, r12\njmp .LB\n.LA:\nmov #1, r12\n.LB:", {0x8000, 1, 0, 0}, {1}},
+    {"jge", "cmp r13, r12\njge .LA\nmov #0, r12\njmp .LB\n.LA:\nmov #1, r12\n.LB:", {0x0001, 0xFFFF, 0, 0}, {1}},
+    {"jn after sub", "sub r13, r12\njn .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {1, 2, 9, 0}, {0xFFFF, {}, 1}},
+    {"jhs after add (carry)", "add r13, r12\njhs .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0x8000, 0x8000, 9, 0}, {0, {}, 1}},
+    {"jhs after and (not zero)", "and r13, r12\njhs .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0x00F0, 0x0F0F, 9, 0}, {0, {}, 0}},
+    {"jhs after tst (always)", "tst r12\njhs .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0, 0, 9, 0}, {0, {}, 1}},
+    {"jhs after rra (the bit shifted out)", "rra r12\njhs .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {3, 0, 9, 0}, {1, {}, 1}},
+    {"jlo after clrc", "clrc\njlo .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0, 0, 9, 0}, {{}, {}, 1}},
+    {"a flag carried across a label", "cmp r13, r12\njeq .LA\nmov #5, r14\n.LA:\njhs .LB\nmov #0, r15\n.LB:", {4, 4, 9, 9}, {{}, {}, 9, 9}},
+    {"a loop", "clr r14\n.LA:\nadd r12, r14\ndec r13\njne .LA", {7, 6, 0, 0}, {{}, 0, 42}},
+    // The status register as data, as the compiler reads it.
+    {"bic r2: not carry after cmp", "cmp r13, r12\nmov #1, r14\nbic r2, r14", {3, 5, 0, 0}, {{}, {}, 1}},
+    {"bic r2: not carry after add", "add r13, r12\nmov #1, r14\nbic r2, r14", {0x8000, 0x8000, 0, 0}, {{}, {}, 0}},
+    {"mov r2 and rra: zero", "cmp r13, r12\nmov r2, r14\nrra r14\nand #1, r14", {9, 9, 0, 0}, {{}, {}, 1}},
+    // The stack.
+    {"push and pop", "push r12\npush #4660\npop r12\npop r13", {7, 0, 0, 0}, {0x1234, 7}},
+    {"push from memory", "push r13\npush 0(r1)\npop r12\npop r13", {0, 99, 0, 0}, {99, 99}},
+    {"a call", "push r10\nmov r13, r10\ncall #qdx_add\nadd r10, r12\npop r10", {1, 2, 0, 0}, {5}},
+    {"a call through br", "br #qdx_add", {1, 2, 0, 0}, {3}},
+    {"callee-saved registers survive a call",
+     "push r4\npush r5\npush r6\npush r7\npush r8\npush r9\npush r10\n"
+     "mov #4, r4\nmov #5, r5\nmov #6, r6\nmov #7, r7\nmov #8, r8\nmov #9, r9\nmov #10, r10\n"
+     "call #qdx_clobber\nclr r12\nadd r4, r12\nadd r5, r12\nadd r6, r12\nadd r7, r12\n"
+     "add r8, r12\nadd r9, r12\nadd r10, r12\n"
+     "pop r10\npop r9\npop r8\npop r7\npop r6\npop r5\npop r4",
+     {0, 0, 0, 0}, {49}},
+    // The runtime's routines the compiler calls.
+    {"__mspabi_mpyi", "call #__mspabi_mpyi", {300, 7, 0, 0}, {2100}},
+    {"__mspabi_mpyl", "call #__mspabi_mpyl", {0x5678, 0x1234, 0x0010, 0x0000}, {0x6780, 0x2345}},
+    {"__mspabi_divu", "call #__mspabi_divu", {1000, 7, 0, 0}, {142}},
+    {"__mspabi_remu", "call #__mspabi_remu", {1000, 7, 0, 0}, {6}},
+    {"__mspabi_divul", "call #__mspabi_divul", {0xFFFF, 0xFFFF, 10000, 0}, {0x8DB8, 0x0006}},
+    {"__mspabi_remul", "call #__mspabi_remul", {0xFFFF, 0xFFFF, 10000, 0}, {7295, 0}},
+    {"__mspabi_divul by a 32-bit divisor", "call #__mspabi_divul", {0x0000, 0xF000, 0x0001, 0x8000}, {1, 0}},
+};
+
+// Functions the cases call, and a word of data.
+const char* const support = R"(
+	.globl	qdx_add
+	.type	qdx_add,@function
+qdx_add:
+	add	r13, r12
+	ret
+	.globl	qdx_clobber
+	.type	qdx_clobber,@function
+qdx_clobber:
+	push	r4
+	push	r5
+	push	r6
+	push	r7
+	push	r8
+	push	r9
+	push	r10
+	mov	#-1, r4
+	mov	#-1, r5
+	mov	#-1, r6
+	mov	#-1, r7
+	mov	#-1, r8
+	mov	#-1, r9
+	mov	#-1, r10
+	pop	r10
+	pop	r9
+	pop	r8
+	pop	r7
+	pop	r6
+	pop	r5
+	pop	r4
+	ret
+	.globl	run_order_dialog
+	.type	run_order_dialog,@function
+run_order_dialog:
+	ret
+	.data
+	.p2align	1
+qdx_word:
+	.short	0
+)";
+
+const char* const link_script = R"(
+OUTPUT_FORMAT(elf32-i386)
+SECTIONS {
+    . = 0x100;
+    .text : { *(.text.start) *(.text .text.*) }
+    .rodata : { *(.rodata .rodata.*) }
+    .data : { *(.data .data.*) }
+    __bss_start = .;
+    .bss : { *(.bss .bss.* COMMON) }
+    __bss_end = .;
+    __stack_top = 0xFFF0;
+}
+)";
+
+std::string work(const std::string& name) { return std::string(QDX_WORK_DIR) + "/" + name; }
+
+process::Result tool(const std::string& program, std::vector<std::string> args) {
+    process::Options o;
+    o.args = std::move(args);
+    return process::run(o, program);
+}
+
+// Translates `source`; the translator's result, and the output if any.
+process::Result translate(const std::string& source, const std::string& name) {
+    mkdir(QDX_WORK_DIR, 0755);
+    files::write_file(work(name + ".msp430.s"), source);
+    std::remove(work(name + ".8086.s").c_str());
+    return tool(QDX_TRANSLATOR, {work(name + ".msp430.s"), work(name + ".8086.s")});
+}
+
+struct Image {
+    std::string bytes;
+    std::map<std::string, uint16_t> symbols;
+    std::string error;
+};
+
+Image build(const std::string& source) {
+    Image image;
+    process::Result t = translate(source, "cases");
+    if (t.exit_code != 0) {
+        image.error = "translator: " + t.err;
+        return image;
+    }
+    files::write_file(work("cases.ld"), link_script);
+    for (auto [in, out] : {std::pair{work("cases.8086.s"), work("cases.o")},
+                           std::pair{std::string(QDX_RUNTIME), work("runtime.o")}}) {
+        process::Result a = tool(QDX_X86_AS, {"--32", in, "-o", out});
+        if (a.exit_code != 0) {
+            image.error = "as: " + a.err;
+            return image;
+        }
+    }
+    process::Result l = tool(QDX_X86_LD, {"-m", "elf_i386", "-T", work("cases.ld"),
+                                          "--no-warn-rwx-segments", "-o", work("cases.elf"),
+                                          work("runtime.o"), work("cases.o")});
+    if (l.exit_code != 0) {
+        image.error = "ld: " + l.err;
+        return image;
+    }
+    process::Result c = tool(QDX_X86_OBJCOPY, {"-O", "binary", work("cases.elf"), work("cases.com")});
+    if (c.exit_code != 0) {
+        image.error = "objcopy: " + c.err;
+        return image;
+    }
+    image.bytes = files::read_file(work("cases.com"));
+    process::Result nm = tool(QDX_NM, {work("cases.elf")});
+    std::istringstream lines(nm.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream f(line);
+        std::string value, kind, name;
+        if (f >> value >> kind >> name) image.symbols[name] = static_cast<uint16_t>(std::stoul(value, nullptr, 16));
+    }
+    return image;
+}
+
+std::string case_source() {
+    std::string s = "\t.text\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string code = std::regex_replace(cases[i].code, std::regex(R"(\.L([A-Z]))"),
+                                              ".Lc" + std::to_string(i) + "_$1");
+        s += "\t.globl\tcase" + std::to_string(i) + "\n\t.type\tcase" + std::to_string(i) +
+             ",@function\ncase" + std::to_string(i) + ":\n" + code + "\n\tret\n";
+    }
+    return s + support;
+}
+
+struct Registers {
+    uint16_t r[4];
+    std::string fault;
+};
+
+constexpr uint16_t segment = 0x1000;
+constexpr uint64_t base = uint64_t{segment} << 4;
+
+struct Emulation {
+    std::string fault;
+};
+
+void on_code(uc_engine* uc, uint64_t address, uint32_t size, void* self) {
+    uint8_t code[16] = {};
+    uc_mem_read(uc, address, code, std::min<uint32_t>(size, 16));
+    uint32_t cx = 0;
+    uc_reg_read(uc, UC_X86_REG_CX, &cx);
+    std::string why = i8086::not_8086(code, std::min<uint32_t>(size, 16));
+    if (why.empty()) why = i8086::differs_on_8086(code, std::min<uint32_t>(size, 16), static_cast<uint8_t>(cx));
+    auto* e = static_cast<Emulation*>(self);
+    if (!why.empty() && e->fault.empty()) {
+        e->fault = why;
+        uc_emu_stop(uc);
+    }
+}
+
+// Calls `entry` with r12 to r15 and returns them after, on an 8086.
+Registers call(const Image& image, uint16_t entry, const uint16_t in[4]) {
+    Registers out{};
+    uc_engine* uc = nullptr;
+    if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc) != UC_ERR_OK) {
+        out.fault = "no emulator";
+        return out;
+    }
+    uc_mem_map(uc, 0, 1 << 20, UC_PROT_ALL);
+    uc_mem_write(uc, base + 0x100, image.bytes.data(), image.bytes.size());
+    for (int reg : {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS}) {
+        uint32_t s = segment;
+        uc_reg_write(uc, reg, &s);
+    }
+    // The return address: a HLT at offset 0, where the run stops.
+    const uint8_t hlt = 0xF4;
+    uc_mem_write(uc, base, &hlt, 1);
+    const uint16_t ret = 0;
+    uint32_t sp = 0xFFF0 - 2;
+    uc_mem_write(uc, base + sp, &ret, 2);
+    uc_reg_write(uc, UC_X86_REG_SP, &sp);
+    uint32_t v[3] = {in[0], in[1], in[2]};
+    uc_reg_write(uc, UC_X86_REG_CX, &v[0]);
+    uc_reg_write(uc, UC_X86_REG_BX, &v[1]);
+    uc_reg_write(uc, UC_X86_REG_DX, &v[2]);
+    const uint16_t r15 = image.symbols.at("__qdx_r15");
+    uc_mem_write(uc, base + r15, &in[3], 2);
+    Emulation e;
+    uc_hook h;
+    uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(on_code), &e, 1, 0);
+    uc_err err = uc_emu_start(uc, base + entry, base, 0, 100000);
+    uint32_t ip = 0;
+    uc_reg_read(uc, UC_X86_REG_IP, &ip);
+    if (!e.fault.empty()) out.fault = e.fault;
+    else if (err != UC_ERR_OK) out.fault = uc_strerror(err);
+    else if (ip != 0) out.fault = "did not return";
+    uint32_t got[3] = {};
+    uc_reg_read(uc, UC_X86_REG_CX, &got[0]);
+    uc_reg_read(uc, UC_X86_REG_BX, &got[1]);
+    uc_reg_read(uc, UC_X86_REG_DX, &got[2]);
+    for (int i = 0; i < 3; ++i) out.r[i] = static_cast<uint16_t>(got[i]);
+    uc_mem_read(uc, base + r15, &out.r[3], 2);
+    uint32_t sp_after = 0;
+    uc_reg_read(uc, UC_X86_REG_SP, &sp_after);
+    if (out.fault.empty() && sp_after != 0xFFF0) out.fault = "the stack was not left as it was";
+    uc_close(uc);
+    return out;
+}
+
+TEST(Translator, EachFormDoesWhatTheMsp430InstructionDoes) {
+    const Image image = build(case_source());
+    ASSERT_EQ(image.error, "");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const Registers r = call(image, image.symbols.at("case" + std::to_string(i)), c.in);
+        EXPECT_EQ(r.fault, "") << c.name;
+        for (int k = 0; k < 4; ++k)
+            if (c.out[k]) EXPECT_EQ(r.r[k], *c.out[k]) << c.name << ": r" << 12 + k;
+    }
+}
+
+// Sections and directives that have no place in the program go, and a ';'
+// inside a string is not a comment.
+TEST(Translator, KeepsDataAndDropsWhatDoesNotBelong) {
+    const std::string source =
+        "\t.text\n\t.file\t\"x\"\n\t.globl\tf\n\t.p2align\t1\n\t.type\tf,@function\n"
+        "f:\t\t\t\t; the function\n\tret\n"
+        "\t.section\t.rodata,\"a\",@progbits\n\t.p2align\t1\nmsg:\n\t.ascii\t\"a;b\"\n"
+        "\t.short\tmsg+1\n\t.ident\t\"clang\"\n"
+        "\t.section\t\".note.GNU-stack\",\"\",@progbits\n"
+        "\t.section\t\".linker-options\",\"e\",@llvm_linker_options\n"
+        "\t.addrsig\n";
+    process::Result t = translate(source, "keeps");
+    ASSERT_EQ(t.exit_code, 0) << t.err;
+    const std::string out = files::read_file(work("keeps.8086.s"));
+    EXPECT_NE(out.find(".code16\n\t.arch i8086\n"), std::string::npos);
+    EXPECT_NE(out.find(".ascii\t\"a;b\""), std::string::npos) << out;
+    EXPECT_NE(out.find(".short\tmsg+1"), std::string::npos);
+    EXPECT_NE(out.find(".p2align\t1\nmsg:"), std::string::npos) << "data keeps its alignment";
+    for (const char* gone : {".note.GNU-stack", ".linker-options", ".addrsig", ".ident", ".file"})
+        EXPECT_EQ(out.find(gone), std::string::npos) << gone;
+}
+
+// What it does not know, or cannot prove, stops it: the file, the line and
+// the form, exit 1 and no output.
+TEST(Translator, RefusesWhatItDoesNotKnow) {
+    struct Refusal {
+        const char* body;  // a function's body; its last line is the one refused
+        const char* why;
+    } refusals[] = {
+        {"dadd r12, r13", "instruction not known"},
+        {"mov r12, @r13", "this destination is not known"},
+        {"mov r12, r0", "this write to the program counter is not known"},
+        {"bis #8, r2", "this write to the status register is not known"},
+        {"mov #5, r3", "this destination register is not known"},
+        {"call r12", "only a call of a named routine is known"},
+        {"push.b r12", "a byte push or pop is not known"},
+        {"mov @r12+, 2(r13)", "@rN+ is known only as the source of a mov into another register"},
+        {"mov 2(r12), r13, r14", "wrong number of operands"},
+        {"mov r12, r16", "this destination is not known"},
+        {"mov r12, 2(r12", "operand not known"},
+        {"call #f\njhs .L1", "a jump on a carry that is not known"},
+        {"call #f\njeq .L1", "a jump on a flag that is not known"},
+        {"xor r12, r13\nmov r2, r14", "the status register is read where its flags are not known"},
+        {"call #f\nrrc r13", "rrc where the carry is not known"},
+        {"and r12, r13\naddc r12, r13", "addc where the carry is not known"},
+        {"cmp r12, r13\njeq nowhere", "a conditional jump out of the code"},
+        {"jeq .L1", "a flag is read before anything sets it"},
+        {".byte 5", "data in a code section is not known"},
+        {".int 5", "directive not known"},
+        {".bogus 1", "directive not known"},
+        {".section .foo,\"a\",@progbits", "section not known"},
+    };
+    for (const Refusal& r : refusals) {
+        std::string body = r.body;
+        const std::string source = "\t.text\n\t.globl\tg\n\t.type\tg,@function\ng:\n" + body +
+                                   "\n.L1:\n\tret\n";
+        process::Result t = translate(source, "refused");
+        const std::string refused_line = body.substr(body.rfind('\n') + 1);
+        int line = 5;
+        for (char ch : body) line += ch == '\n';
+        if (std::string(r.why) == "a flag is read before anything sets it") {
+            EXPECT_NE(t.err.find(":4: " + std::string(r.why) + ": g"), std::string::npos) << t.err;
+        } else {
+            EXPECT_NE(t.err.find("refused.msp430.s:" + std::to_string(line) + ": " + r.why + ": " +
+                                 refused_line),
+                      std::string::npos)
+                << r.body << " -> " << t.err;
+        }
+        EXPECT_EQ(t.exit_code, 1) << r.body;
+        EXPECT_FALSE(std::ifstream(work("refused.8086.s")).good()) << r.body;
+    }
+}
+
+}  // namespace
