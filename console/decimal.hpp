@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "text/pool.hpp"
+#include "text/text.hpp"
 
 namespace qdx {
 

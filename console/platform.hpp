@@ -8,12 +8,12 @@
 //   they must give: a read's count, 0 at the end of input or a negative
 //   value on an error; a write's result is the layer's own business; the
 //   end with the exit code; the memory shrink, or nothing;
-// - calls qdx::run_order_dialog() from its entry point, which never returns;
-// - on a hosted system, uses the pieces under platform/ that the hosted
-//   layers share rather than its own: the lone-LF translation of standard
-//   input (line_ends.hpp), and the printer channel with its buffer and its
-//   fault report at exit (printer.hpp, printer_fault.hpp), providing only
-//   the printer's way out (printer_port);
+// - calls run_order_dialog() (order/entry.hpp) from its entry point, which
+//   never returns;
+// - on a hosted system, takes the four operations from platform/hosted,
+//   which the hosted layers share, and provides only the few of its own
+//   that platform/hosted/hosted.hpp lists (the raw read of standard input,
+//   the write of a channel, the exit, its printer);
 // - gets a branch in CMakeLists.txt (or a toolchain file under cmake/) that
 //   builds it from the same core sources, with the project's warnings and
 //   QDX_CORE_FLAGS;

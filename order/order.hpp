@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "order/entry.hpp"
+
 namespace qdx {
 
 template <size_t N, size_t M>
@@ -20,9 +22,7 @@ struct Order {
 
 extern Order order;
 
-// Runs the whole dialog from start-up to the end of the program. A plain C
-// name: the DOS start-up code calls it by that name.
-extern "C" [[noreturn]] void run_order_dialog();
+// run_order_dialog(), the program's entry, is declared in order/entry.hpp.
 
 // A question is asked until its answer is valid; every attempt writes the
 // script `attempt` (CR LF and the prompt) and reads one answer.

@@ -1,11 +1,13 @@
 // The program under faults of its channels, and on a real terminal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -103,10 +105,13 @@ std::vector<std::string> render(const std::string& bytes) {
 
 class Terminal {
 public:
-    Terminal() {
+    // `nonblocking`: the terminal as another program may leave it, with
+    // O_NONBLOCK set.
+    explicit Terminal(bool nonblocking = false) {
         child_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (child_ == 0) {
             close(4);  // no printer: fd 4 stays closed and lp is not on PATH
+            if (nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
             char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
             char* envp[] = {const_cast<char*>("PATH=/nonexistent"), nullptr};
             execve(program.c_str(), argv, envp);
@@ -180,6 +185,35 @@ TEST(Terminal, PromptsWaitOnTheirLineAndRejectionsLeaveABlankLine) {
     std::vector<std::string> expected_screen = expected::typed_worked_example_screen;
     expected_screen.push_back("");
     EXPECT_EQ(render(t.seen()), expected_screen);
+}
+
+// A terminal left non-blocking is waited on: every answer is taken.
+TEST(Terminal, ANonBlockingTerminalIsWaitedOn) {
+    Terminal t(true);
+    for (const expected::Typed& typed : expected::typed_worked_example) {
+        ASSERT_TRUE(t.wait_for(typed.prompt)) << t.seen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t.type(typed.answer);
+    }
+    EXPECT_EQ(t.finish(), 0);
+    std::vector<std::string> expected_screen = expected::typed_worked_example_screen;
+    expected_screen.push_back("");
+    EXPECT_EQ(render(t.seen()), expected_screen);
+}
+
+// Standard input a non-blocking pipe whose writer sends the answers late:
+// the program waits for them.
+TEST(InputFault, ANonBlockingPipeWrittenLateIsWaitedFor) {
+    process::Options o;
+    o.pieces = {"1\nn\nn\n"};
+    o.first_piece_delay_ms = 500;
+    o.stdin_nonblocking = true;
+    o.printer = process::Printer::closed;
+    o.timeout_seconds = 20;
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, expected::screen(1, 1, 'N'));
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_ends.hpp"
+#include "platform/hosted/hosted.hpp"
+#include "platform/hosted/line_ends.hpp"
 
 namespace {
 
-using qdx::platform::LoneLfTranslation;
+using qdx::hosted::LoneLfTranslation;
 
 // The raw reads: each piece is what one read delivers, then the end (or
 // an error).
@@ -17,13 +18,18 @@ std::vector<std::string> pieces;
 size_t next_piece;
 bool fail_at_end;
 
-int16_t raw_read(char* buffer, uint16_t count) {
+}  // namespace
+
+// The layer's raw read of standard input.
+int16_t qdx::hosted::read_input(char* buffer, uint16_t count) {
     if (next_piece == pieces.size()) return fail_at_end ? -1 : 0;
     const std::string& piece = pieces[next_piece++];
     EXPECT_LE(piece.size(), count);
     piece.copy(buffer, piece.size());
     return static_cast<int16_t>(piece.size());
 }
+
+namespace {
 
 struct Translated {
     std::string bytes;
@@ -40,7 +46,7 @@ Translated translate(std::vector<std::string> raw, uint16_t ask = 128, bool fail
     Translated t{};
     char buffer[128];
     for (;;) {
-        t.last = qdx::platform::read_translated(state, raw_read, buffer, ask);
+        t.last = qdx::hosted::read_translated(state, buffer, ask);
         if (t.last <= 0) return t;
         EXPECT_LE(t.last, ask);
         t.bytes.append(buffer, static_cast<size_t>(t.last));

@@ -4,12 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/printer.hpp"
-#include "platform/printer_fault.hpp"
+#include "platform/hosted/hosted.hpp"
 
 namespace port {
 
@@ -17,8 +17,8 @@ namespace port {
 struct Setting {
     bool fd4_open = true;
     int fd4_fail_from = -1;  // the first failing fd-4 write, counted from 0
-    qdx::platform::PrinterFault start = qdx::platform::no_printer_fault;
-    qdx::platform::PrinterFault finish = qdx::platform::no_printer_fault;
+    qdx::hosted::PrinterFault start = qdx::hosted::no_printer_fault;
+    qdx::hosted::PrinterFault finish = qdx::hosted::no_printer_fault;
 };
 
 Setting setting;
@@ -27,12 +27,18 @@ int fd4_writes = 0;
 
 }  // namespace port
 
-namespace qdx::platform::printer_port {
+// The fake layer: fd 4 and the platform's own printer as the setting has
+// them; standard error into the log.
+namespace qdx::hosted {
 
-uint32_t fd4_write(const char* data, uint32_t count) {
+uint32_t write_channel(Channel channel, const char* data, uint32_t count) {
+    if (channel == channel_error) {
+        port::log.append(data, count);
+        return 0;
+    }
     if (!port::setting.fd4_open) {
         port::log += "no fd4\n";
-        return fd4_closed;
+        return not_open;
     }
     port::log += "fd4 " + std::string(data, count) + "\n";
     const int n = port::fd4_writes++;
@@ -40,14 +46,14 @@ uint32_t fd4_write(const char* data, uint32_t count) {
                ? static_cast<uint32_t>(28 + n)
                : 0;
 }
-PrinterFault device_start() {
+PrinterFault printer_start() {
     port::log += "start\n";
     return port::setting.start;
 }
-void device_write(const char* data, uint32_t count) {
+void printer_put(const char* data, uint32_t count) {
     port::log += "device " + std::string(data, count) + "\n";
 }
-PrinterFault device_finish() {
+PrinterFault printer_end() {
     port::log += "finish\n";
     return port::setting.finish;
 }
@@ -55,35 +61,34 @@ const char* error_text(uint32_t error, char (&buffer)[256]) {
     snprintf(buffer, sizeof buffer, "error %u", error);
     return buffer;
 }
-void write_error(const char* text, uint32_t length) {
-    port::log.append(text, length);
-}
 const char error_line_end[] = "|\n";
 
-}  // namespace qdx::platform::printer_port
+}  // namespace qdx::hosted
 
 namespace {
 
-using qdx::platform::printer_finish;
-using qdx::platform::printer_write;
+using qdx::hosted::printer_finish;
+using qdx::hosted::printer_write;
 
 struct Outcome {
     std::string log;
-    bool failed;
+    bool failed;    // the exit code became 2
+    int exit_code;  // what printer_finish gave
 };
 
 // The channel's state exists once in a program, as in the layers: each case
 // runs in a child process of its own.
-Outcome run(const port::Setting& setting, const std::function<void()>& writes) {
+Outcome run(const port::Setting& setting, const std::function<void()>& writes,
+            uint8_t exit_code = 0) {
     int ends[2];
-    if (pipe(ends) != 0) return {"pipe failed", false};
+    if (pipe(ends) != 0) return {"pipe failed", false, -1};
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
         port::setting = setting;
         writes();
-        const bool failed = printer_finish();
-        const std::string report = std::string(failed ? "1" : "0") + port::log;
+        const uint8_t code = printer_finish(exit_code);
+        const std::string report = std::string(1, static_cast<char>('0' + code)) + port::log;
         if (write(ends[1], report.data(), report.size()) < 0) _exit(1);
         _exit(0);
     }
@@ -93,8 +98,8 @@ Outcome run(const port::Setting& setting, const std::function<void()>& writes) {
     for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
     close(ends[0]);
     waitpid(child, nullptr, 0);
-    if (report.empty()) return {"no report", false};
-    return {report.substr(1), report[0] == '1'};
+    if (report.empty()) return {"no report", false, -1};
+    return {report.substr(1), report[0] == '2', report[0] - '0'};
 }
 
 void put(const std::string& s) { printer_write(s.data(), static_cast<uint16_t>(s.size())); }
@@ -120,7 +125,7 @@ TEST(PrinterChannel, HandsTheFormOverWholeAtItsClosingFormFeed) {
 }
 
 TEST(PrinterChannel, HandsOverWhenFullAndAtExit) {
-    const std::string big(qdx::platform::printer_buffer_size - 1, 'x');
+    const std::string big(qdx::hosted::printer_buffer_size - 1, 'x');
     Outcome o = run({}, [&big] {
         put(big);
         put("ab");
@@ -137,9 +142,9 @@ TEST(PrinterChannel, HandsOverWhenFullAndAtExit) {
 }
 
 TEST(PrinterChannel, OneFaultLineAtExit) {
-    using qdx::platform::printer_error;
-    using qdx::platform::printer_fault;
-    using qdx::platform::printer_number;
+    using qdx::hosted::printer_error;
+    using qdx::hosted::printer_fault;
+    using qdx::hosted::printer_number;
     const std::string line = "qdx: the order form was not printed: ";
     struct Case {
         const char* what;
@@ -176,11 +181,16 @@ TEST(PrinterChannel, OneFaultLineAtExit) {
 }
 
 TEST(PrinterChannel, OnlyANormalEndBecomesTwo) {
-    using qdx::platform::exit_code_after_printing;
-    EXPECT_EQ(exit_code_after_printing(0, false), 0);
-    EXPECT_EQ(exit_code_after_printing(0, true), 2);
-    EXPECT_EQ(exit_code_after_printing(1, true), 1);
-    EXPECT_EQ(exit_code_after_printing(1, false), 1);
+    port::Setting failing;
+    failing.fd4_fail_from = 0;
+    const auto form = [] { put("form\r\f"); };
+    EXPECT_EQ(run({}, form, 0).exit_code, 0);
+    EXPECT_EQ(run({}, form, 1).exit_code, 1);
+    EXPECT_EQ(run(failing, form, 0).exit_code, 2);
+    // An input failure keeps its own code, and the fault is still told.
+    Outcome o = run(failing, form, 1);
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_NE(o.log.find("qdx: the order form was not printed: error 28|\n"), std::string::npos);
 }
 
 }  // namespace

@@ -159,9 +159,9 @@ TEST(Fd4, UnwritablePrinterFileIsReported) {
         {"full", process::Printer::dev_full, -1, "", "No space left on device", ""},
         // Open, but not for writing: fd 4 is still the printer, not lp.
         {"read-only", process::Printer::read_only, -1, "", "Bad file descriptor", ""},
-        // A file-size limit fails the write instead of killing the program.
-        {"size limit", process::Printer::file, 1024, "", "File too large",
-         printed_form.substr(0, 1024)},
+        // A file-size limit fails the write instead of killing the program,
+        // and the part that fitted is taken back out of the file.
+        {"size limit", process::Printer::file, 1024, "", "File too large", ""},
         // A write that takes nothing is a fault, not a reason to try for ever.
         {"no progress", process::Printer::file, -1, "QDX_NO_PROGRESS=4", "a write took no bytes",
          ""},
@@ -215,6 +215,90 @@ TEST(Fd4, ConcurrentAppendersGetWholeForms) {
     }
     EXPECT_EQ(whole[0], runs / 2);
     EXPECT_EQ(whole[1], runs / 2);
+}
+
+// A form that does not fit in a forms file is taken back out of it, so
+// that the file holds whole forms only: the one before, and the next
+// buyer's after. When it cannot be taken back, the line at exit says so.
+TEST(Fd4, AFailedAppendTakesBackWhatItWrote) {
+    char name[] = "/tmp/qdx-forms-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, printed_form.data(), printed_form.size()),
+              static_cast<ssize_t>(printed_form.size()));
+    close(fd);
+    process::Options o;
+    o.input = printed_order;
+    o.printer_file = name;
+    o.env = {"PATH=/nonexistent"};
+    // Room for 1000 bytes of the second form.
+    o.file_size_limit = static_cast<long>(printed_form.size()) + 1000;
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, not_printed + "File too large\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(read_file(name), printed_form);
+
+    o.file_size_limit = -1;
+    r = process::run(o, program);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(name), printed_form + printed_form);
+
+    // ftruncate refused: the part stays, and the line says so.
+    o.file_size_limit = static_cast<long>(2 * printed_form.size()) + 1000;
+    o.env.insert(o.env.end(), {"QDX_NO_PROGRESS=t", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"});
+    r = process::run(o, program);
+    EXPECT_EQ(r.err, not_printed +
+                         "File too large; the part written could not be taken back from the file\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(read_file(name), printed_form + printed_form + printed_form.substr(0, 1000));
+    unlink(name);
+}
+
+// The same on a file system that is full: a small tmpfs, which needs root
+// to mount.
+TEST(Fd4, AFailedAppendOnAFullFileSystemTakesBackWhatItWrote) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    char dir[] = "/tmp/qdx-tmpfs-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string mount = "mount -t tmpfs -o size=8k qdx-test " + std::string(dir);
+    if (std::system(mount.c_str()) != 0) {
+        rmdir(dir);
+        GTEST_SKIP() << "no tmpfs could be mounted here";
+    }
+    // Two pages: one for the forms file, one taken by a filler, so that the
+    // second form fits only as far as the end of the first page.
+    const std::string forms = std::string(dir) + "/forms.txt";
+    const std::string filler = std::string(dir) + "/filler";
+    files::write_file(forms, printed_form);
+    files::write_file(filler, std::string(4096, 'f'));
+    process::Options o;
+    o.input = printed_order;
+    o.printer_file = forms;
+    o.env = {"PATH=/nonexistent"};
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, not_printed + "No space left on device\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(read_file(forms), printed_form);
+    unlink(filler.c_str());
+    r = process::run(o, program);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(forms), printed_form + printed_form);
+    EXPECT_EQ(std::system(("umount " + std::string(dir)).c_str()), 0);
+    rmdir(dir);
+}
+
+// A printer pipe that is full and non-blocking is waited for, not taken for
+// a failed printer.
+TEST(Fd4, AFullNonBlockingPipeIsWaitedFor) {
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::full_pipe;
+    o.timeout_seconds = 20;
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.prn, printed_form);
 }
 
 // The real spooler: a raw queue whose device is a socket this test listens

@@ -45,6 +45,16 @@ void place(int fd, int target) {
 
 Result run(const Options& o, const std::string& program) {
     int out = temp_file(), err = temp_file(), prn = temp_file();
+    // A full non-blocking pipe for fd 4, and how many bytes fill it.
+    int printer_pipe[2] = {-1, -1};
+    size_t filler = 0;
+    if (o.printer == Printer::full_pipe) {
+        if (pipe(printer_pipe) != 0) throw std::runtime_error("pipe");
+        fcntl(printer_pipe[1], F_SETFL, fcntl(printer_pipe[1], F_GETFL) | O_NONBLOCK);
+        const char block[512] = {};
+        for (ssize_t n; (n = write(printer_pipe[1], block, sizeof block)) > 0;)
+            filler += static_cast<size_t>(n);
+    }
     int in = -1;
     int pipe_ends[2] = {-1, -1};
     if (!o.pieces.empty()) {
@@ -75,6 +85,7 @@ Result run(const Options& o, const std::string& program) {
         }
         if (o.printer == Printer::dev_full) hprn = open("/dev/full", O_WRONLY);
         if (o.printer == Printer::read_only) hprn = open("/dev/null", O_RDONLY);
+        if (o.printer == Printer::full_pipe) hprn = fcntl(printer_pipe[1], F_DUPFD, 20);
         if (!o.printer_file.empty())
             hprn = open(o.printer_file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
         place(hin, 0);
@@ -83,6 +94,7 @@ Result run(const Options& o, const std::string& program) {
         place(hprn, 4);
         for (int fd = 3; fd < 1024; ++fd)
             if (fd != 4) close(fd);
+        if (o.stdin_nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
         if (o.close_stdin) close(0);
         if (o.close_stdout) close(1);
         if (o.printer == Printer::closed) close(4);
@@ -98,9 +110,22 @@ Result run(const Options& o, const std::string& program) {
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    std::string drained;
+    std::thread drain;
+    if (o.printer == Printer::full_pipe) {
+        close(printer_pipe[1]);
+        drain = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            char buffer[4096];
+            for (ssize_t n; (n = read(printer_pipe[0], buffer, sizeof buffer)) > 0;)
+                drained.append(buffer, static_cast<size_t>(n));
+            close(printer_pipe[0]);
+        });
+    }
     if (!o.pieces.empty()) {
         close(pipe_ends[0]);
         signal(SIGPIPE, SIG_IGN);
+        std::this_thread::sleep_for(std::chrono::milliseconds(o.first_piece_delay_ms));
         for (const std::string& piece : o.pieces) {
             if (write(pipe_ends[1], piece.data(), piece.size()) < 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -129,6 +154,10 @@ Result run(const Options& o, const std::string& program) {
     r.out = slurp(out);
     r.err = slurp(err);
     r.prn = slurp(prn);
+    if (drain.joinable()) {
+        drain.join();
+        r.prn = drained.size() >= filler ? drained.substr(filler) : "";
+    }
     return r;
 }
 

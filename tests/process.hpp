@@ -6,13 +6,17 @@
 
 namespace process {
 
-enum class Printer { file, closed, dev_full, read_only };
+// fd 4: a file, closed, /dev/full, open read-only, or a non-blocking pipe
+// that is full when the program starts and is drained half a second later.
+enum class Printer { file, closed, dev_full, read_only, full_pipe };
 
 struct Options {
     std::string input;
     // Input pieces written to a pipe one at a time, a little apart, so the
     // program's reads see them separately; empty means `input` from a file.
     std::vector<std::string> pieces;
+    int first_piece_delay_ms = 0;      // before the first piece is written
+    bool stdin_nonblocking = false;    // O_NONBLOCK set on standard input
     Printer printer = Printer::file;
     bool close_stdin = false;
     bool close_stdout = false;

@@ -10,13 +10,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace qdx {
+#include "text/text.hpp"
 
-// A counted text: no terminator is ever written.
-struct Text {
-    const char* data;
-    uint16_t length;
-};
+namespace qdx {
 
 namespace text {
 

@@ -4,7 +4,7 @@
 # page's script and style into one file.
 find_program(QDX_WASM_OPT wasm-opt REQUIRED)
 
-add_executable(qdx_wasm ${QDX_CORE_SOURCES} platform/line_ends.cpp platform/web/web.cpp)
+add_executable(qdx_wasm ${QDX_CORE_SOURCES} ${QDX_HOSTED_SOURCES} platform/web/web.cpp)
 target_include_directories(qdx_wasm PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(qdx_wasm PRIVATE ${QDX_WARNINGS} ${QDX_CORE_FLAGS} -Oz -flto)
 # One 64 KB page of memory: the program's data, and a stack far deeper

@@ -5,9 +5,8 @@
 // end of the program, which does not return here.
 #include <stdint.h>
 
-#include "console/platform.hpp"
-#include "order/order.hpp"
-#include "platform/line_ends.hpp"
+#include "order/entry.hpp"
+#include "platform/hosted/hosted.hpp"
 
 extern "C" {
 
@@ -22,33 +21,42 @@ __attribute__((import_module("qdx"), import_name("write"))) void qdx_write(int32
 
 }  // extern "C"
 
-namespace qdx::platform {
+namespace qdx {
 
-namespace {
-
-int16_t read_input(char* buffer, uint16_t count) {
+// Answers pasted or fed from elsewhere may end in LF alone, and the last
+// may have no line end: the shared translation makes the same dialog of
+// them as on the other hosted platforms.
+int16_t hosted::read_input(char* buffer, uint16_t count) {
     return static_cast<int16_t>(qdx_read(buffer, count));
 }
 
-// Answers pasted or fed from elsewhere may end in LF alone, and the last
-// may have no line end; the same translation as on the other hosted
-// platforms makes the same dialog of them.
-LoneLfTranslation input;
-
-}  // namespace
-
-int16_t read(Channel channel, char* buffer, uint16_t count) {
-    if (channel != channel_input) return -1;
-    return read_translated(input, read_input, buffer, count);
+// The page shows standard output and standard error; it has no fd 4.
+uint32_t hosted::write_channel(Channel channel, const char* data, uint32_t count) {
+    if (channel == channel_printer) return not_open;
+    qdx_write(channel, data, static_cast<int32_t>(count));
+    return 0;
 }
 
-void write(Channel channel, const char* data, uint16_t count) { qdx_write(channel, data, count); }
+void hosted::exit_program(uint8_t exit_code) { qdx_exit(exit_code); }
 
-void terminate(uint8_t exit_code) { qdx_exit(exit_code); }
+const char* hosted::error_text(uint32_t, char (&buffer)[256]) {
+    buffer[0] = '\0';
+    return buffer;
+}
 
-void shrink_memory() {}
+const char hosted::error_line_end[] = "\n";
 
-}  // namespace qdx::platform
+// The printer is the page's own form: the bytes go to the page, which lays
+// them out on a sheet and opens the browser's print dialog.
+hosted::PrinterFault hosted::printer_start() { return no_printer_fault; }
+
+void hosted::printer_put(const char* data, uint32_t count) {
+    qdx_write(channel_printer, data, static_cast<int32_t>(count));
+}
+
+hosted::PrinterFault hosted::printer_end() { return no_printer_fault; }
+
+}  // namespace qdx
 
 namespace {
 

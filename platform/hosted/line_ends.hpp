@@ -3,16 +3,12 @@
 // reader sees what it would see on DOS or at a Windows console; a CR LF
 // pair split across two reads stays one pair. A last line that the input
 // ends without a line end (as an editor may save it) is ended once, as if
-// an LF followed, so that its answer counts. Shared by the POSIX and the
-// Windows layer.
+// an LF followed, so that its answer counts. Used by every hosted layer.
 #pragma once
 
 #include <stdint.h>
 
-namespace qdx::platform {
-
-// One raw read of standard input: a count, 0 at the end, negative on error.
-using RawRead = int16_t (*)(char* buffer, uint16_t count);
+namespace qdx::hosted {
 
 struct LoneLfTranslation {
     char raw[128];
@@ -23,9 +19,10 @@ struct LoneLfTranslation {
     bool line_open;   // raw bytes came after the last LF
 };
 
-// Hands out up to `count` translated bytes, reading 128 raw bytes whenever
-// the translated ones are used up. Returns what `raw` returned when that
-// was an error, or 0 at the end once an unfinished line has been ended.
-int16_t read_translated(LoneLfTranslation& state, RawRead raw, char* buffer, uint16_t count);
+// Hands out up to `count` translated bytes, reading 128 raw bytes with the
+// layer's read_input whenever the translated ones are used up. Returns what
+// read_input returned when that was an error, or 0 at the end once an
+// unfinished line has been ended.
+int16_t read_translated(LoneLfTranslation& state, char* buffer, uint16_t count);
 
-}  // namespace qdx::platform
+}  // namespace qdx::hosted

@@ -1,10 +1,12 @@
-#include "platform/line_ends.hpp"
+#include "platform/hosted/line_ends.hpp"
 
-namespace qdx::platform {
+#include "platform/hosted/hosted.hpp"
 
-int16_t read_translated(LoneLfTranslation& state, RawRead raw, char* buffer, uint16_t count) {
+namespace qdx::hosted {
+
+int16_t read_translated(LoneLfTranslation& state, char* buffer, uint16_t count) {
     if (state.next == state.end) {
-        int16_t got = raw(state.raw, sizeof state.raw);
+        int16_t got = read_input(state.raw, sizeof state.raw);
         if (got < 0) return got;
         if (got == 0) {
             if (!state.line_open) return 0;
@@ -32,4 +34,4 @@ int16_t read_translated(LoneLfTranslation& state, RawRead raw, char* buffer, uin
     return static_cast<int16_t>(n);
 }
 
-}  // namespace qdx::platform
+}  // namespace qdx::hosted

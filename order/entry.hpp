@@ -1,0 +1,11 @@
+// The program's entry, all that a platform layer calls of the core: it runs
+// the whole dialog, from start-up to the end of the program, and never
+// returns. A plain C name (run_order_dialog), so that start-up code in
+// assembly or another language calls it as it is spelled here.
+#pragma once
+
+namespace qdx {
+
+extern "C" [[noreturn]] void run_order_dialog();
+
+}  // namespace qdx
