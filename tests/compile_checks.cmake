@@ -4,20 +4,77 @@
 #   cmake -DCXX=<compiler> -DSOURCE_DIR=<tree> -DWORK_DIR=<scratch> -P compile_checks.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# file | text to replace | its replacement | what the compiler must say
+# Each case finds what it edits by its shape (the schedule's rows, a named
+# constant, the payee's strings), not by today's values, so that it stays
+# meaningful after any sound edit of the prices or the payee.
+#   file | regular expression | what the match becomes | what the compiler must say
+# In the replacement, @ROWS:<count>,<price>@ makes every schedule row that
+# (\1 and \2 stand for a row's own count and price), @FIRST:<row>@ the
+# first row only, and @PLUS1@ / @TIMES10@ the matched number plus one or
+# times ten and nine.
 set(cases
-  "order/summary.hpp|{65535, 8}|{65535, 12}|an amount does not fit its field"
-  "order/summary.hpp|{4, 22}|{4, 122}|a unit price does not fit its field"
-  "order/summary.hpp|{5, 18}|{0, 18}|a schedule row of no copies would end the price list"
-  "order/summary.hpp|{65535, 8}|{500, 8}|the schedule's last row must take all the rest"
-  "order/summary.hpp|{65535, 8}|{65535, 9}|the total does not fit its field"
-  "order/summary.hpp|first_copy_price = 28|first_copy_price = 29|the first copy's line must spell its price"
-  "order/summary.hpp|outside_delivery_charge = 8|outside_delivery_charge = 9|the first diskette's charge must spell"
-  "order/order.hpp|max_copies = 999|max_copies = 998|the copies prompt must spell max_copies"
-  "text/pool.hpp|(1-999) : |(1-9999) : |the copies prompt must spell max_copies"
-  "text/payee.inc|\"Maplewick Softworks\"|\"Maplewick Softworks!\"|the payee's name must fit"
-  "text/payee.inc|\"Nowhereville, Ontario\"|\"Nowhereville, Ontario, a town whose name is far too long for the form\"|each payee address line must fit"
+  "order/summary.hpp|@FIRST:{65535, 99}@|an amount does not fit its field"
+  "order/summary.hpp|@FIRST:{1, 122}@|a unit price does not fit its field"
+  "order/summary.hpp|@FIRST:{0, 1}@|a schedule row of no copies would end the price list"
+  "order/summary.hpp|@ROWS:{1, \\2}@|the schedule's last row must take all the rest"
+  "order/summary.hpp|@ROWS:{\\1, 10}@|the total does not fit its field"
+  "order/summary.hpp|first_copy_price = ([0-9]+)@PLUS1@|the first copy's line must spell its price"
+  "order/summary.hpp|outside_delivery_charge = ([0-9]+)@PLUS1@|the first diskette's charge must spell"
+  "order/order.hpp|max_copies = ([0-9]+)@PLUS1@|the copies prompt must spell max_copies"
+  "text/pool.hpp|\\(1-([0-9]+)\\) : @TIMES10@|the copies prompt must spell max_copies"
+  "text/payee.inc|QDX_PAYEE_NAME \"[^\"]*\"@=QDX_PAYEE_NAME \"A name of twenty chr\"|the payee's name must fit"
+  "text/payee.inc|QDX_PAYEE_TOWN \"[^\"]*\"@=QDX_PAYEE_TOWN \"A town, a province and more: far more than the form has room for.\"|each payee address line must fit"
 )
+
+# The schedule's rows, as they stand between `schedule[] = {` and `};`.
+set(row_re "{ *([0-9]+) *, *([0-9]+) *}")
+
+# Applies one case's edit to `text`; sets `edited` (empty when the shape is
+# not found).
+function(edit text spec edited)
+  set(${edited} "" PARENT_SCOPE)
+  string(REGEX MATCH "schedule\\[\\] = {([^;]*)};" schedule "${text}")
+  if(spec MATCHES "^@FIRST:(.*)@$")
+    set(row "${CMAKE_MATCH_1}")
+    if(NOT schedule)
+      return()
+    endif()
+    string(REGEX REPLACE "^(schedule\\[\\] = {[^{]*)${row_re}" "\\1${row}" new "${schedule}")
+  elseif(spec MATCHES "^@ROWS:(.*)@$")
+    set(row "${CMAKE_MATCH_1}")
+    if(NOT schedule)
+      return()
+    endif()
+    string(REGEX REPLACE "${row_re}" "${row}" new "${schedule}")
+  elseif(spec MATCHES "@(PLUS1|TIMES10)@$")
+    string(REGEX REPLACE "@(PLUS1|TIMES10)@$" "" re "${spec}")
+    string(REGEX MATCH "${re}" found "${text}")
+    if(NOT found)
+      return()
+    endif()
+    set(value "${CMAKE_MATCH_1}")
+    if(spec MATCHES "@PLUS1@$")
+      math(EXPR changed "${value} + 1")
+    else()
+      math(EXPR changed "${value} * 10 + 9")
+    endif()
+    string(REPLACE "${value}" "${changed}" new "${found}")
+    set(schedule "${found}")
+  elseif(spec MATCHES "^(.*)@=(.*)$")
+    set(new "${CMAKE_MATCH_2}")
+    string(REGEX MATCH "${CMAKE_MATCH_1}" schedule "${text}")
+    if(NOT schedule)
+      return()
+    endif()
+  else()
+    message(FATAL_ERROR "a case of no known kind: ${spec}")
+  endif()
+  if(new STREQUAL schedule)
+    return()
+  endif()
+  string(REPLACE "${schedule}" "${new}" result "${text}")
+  set(${edited} "${result}" PARENT_SCOPE)
+endfunction()
 
 function(compile_copy name result output)
   set(copy ${WORK_DIR}/${name})
@@ -48,25 +105,25 @@ foreach(unit ${units})
   endif()
 endforeach()
 
-set(failed 0)
 set(n 0)
 foreach(case ${cases})
   math(EXPR n "${n} + 1")
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 file)
-  list(GET parts 1 from)
-  list(GET parts 2 to)
-  list(GET parts 3 said)
+  string(FIND "${case}" "|" first)
+  string(FIND "${case}" "|" last REVERSE)
+  string(SUBSTRING "${case}" 0 ${first} file)
+  math(EXPR spec_at "${first} + 1")
+  math(EXPR spec_length "${last} - ${first} - 1")
+  string(SUBSTRING "${case}" ${spec_at} ${spec_length} spec)
+  math(EXPR said_at "${last} + 1")
+  string(SUBSTRING "${case}" ${said_at} -1 said)
   compile_copy(case${n} tree output)
   file(READ ${tree}/${file} text)
-  string(FIND "${text}" "${from}" at)
-  if(at EQUAL -1)
-    message(SEND_ERROR "case ${n}: no '${from}' in ${file}")
-    set(failed 1)
+  edit("${text}" "${spec}" edited)
+  if(edited STREQUAL "")
+    message(SEND_ERROR "case ${n}: nothing of the shape ${spec} in ${file}")
     continue()
   endif()
-  string(REPLACE "${from}" "${to}" text "${text}")
-  file(WRITE ${tree}/${file} "${text}")
+  file(WRITE ${tree}/${file} "${edited}")
   set(refused OFF)
   foreach(unit ${units})
     compile(${tree} ${unit} code output)
@@ -76,11 +133,10 @@ foreach(case ${cases})
     endif()
   endforeach()
   if(refused)
-    message(STATUS "refused as it must be: ${file}: ${from} -> ${to}")
+    message(STATUS "refused as it must be: ${file}: ${spec}")
   else()
-    message(SEND_ERROR "case ${n} compiled or failed otherwise: ${file}: ${from} -> ${to} "
+    message(SEND_ERROR "case ${n} compiled or failed otherwise: ${file}: ${spec} "
                        "(expected \"${said}\")")
-    set(failed 1)
   endif()
   file(REMOVE_RECURSE ${tree})
 endforeach()

@@ -301,23 +301,30 @@ TEST(Fd4, AFullNonBlockingPipeIsWaitedFor) {
     EXPECT_EQ(r.prn, printed_form);
 }
 
-// The real spooler: a raw queue whose device is a socket this test listens
-// on. Needs a running CUPS scheduler; the test command starts one.
+// A real spooler, the tests' own: a raw queue whose device is a socket this
+// test listens on. The system's own printing is the same before, during and
+// after.
 TEST(Spooler, RawQueueReceivesExactlyTheForm) {
+    const std::string system_before = raw_queue::system_printing();
     QDX_NEED_SPOOLER();
-    raw_queue::RawQueue queue("qdx-test");
-    ASSERT_TRUE(queue.ready());
+    {
+        raw_queue::RawQueue queue("qdx-test");
+        ASSERT_TRUE(queue.ready());
 
-    process::Options o;
-    o.input = printed_order;
-    o.printer = process::Printer::closed;
-    o.env = {"LPDEST=" + queue.name(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
-    process::Result r = process::run(o, program);
-    EXPECT_EQ(r.out.size(), 748u);
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(queue.receive(), printed_form);
+        process::Options o;
+        o.input = printed_order;
+        o.printer = process::Printer::closed;
+        o.env = {"LPDEST=" + queue.name(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
+                 std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER")};
+        process::Result r = process::run(o, program);
+        EXPECT_EQ(r.out.size(), 748u);
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(queue.receive(), printed_form);
+        EXPECT_EQ(raw_queue::system_printing(), system_before);
+    }
+    EXPECT_EQ(raw_queue::system_printing(), system_before);
 }
 
 }  // namespace

@@ -1,23 +1,32 @@
 // A CUPS raw print queue whose device is a socket on this machine: whatever
-// a job sends arrives here, byte for byte. Needs a running CUPS scheduler
-// and lpadmin rights.
+// a job sends arrives here, byte for byte. The queue is added to a CUPS
+// scheduler of the tests' own, never to the system's: a cupsd started from a
+// configuration in a temporary folder (its own socket, spool, logs and
+// PPDs), as this user (as root, cupsd's own unprivileged user), which ends
+// with the test process even when that is killed. CUPS_SERVER points at it
+// for every program the test starts.
 #pragma once
 
 #include <string>
 
 namespace raw_queue {
 
-// Whether a CUPS scheduler answers.
+// Starts the tests' own scheduler if it is not running yet; whether it
+// runs. CUPS_SERVER names it from then on.
 bool spooler_running();
+
+// What the system's own scheduler shows (its queues, default printer and
+// jobs), for a test to see that nothing of it changes.
+std::string system_printing();
 
 // In a test: without a scheduler, fails where every test must run, else
 // skips.
 #ifdef QDX_REQUIRE_ALL
 #define QDX_NEED_SPOOLER() \
-    if (!raw_queue::spooler_running()) FAIL() << "no CUPS scheduler is running"
+    if (!raw_queue::spooler_running()) FAIL() << "the tests' own CUPS scheduler did not start"
 #else
 #define QDX_NEED_SPOOLER() \
-    if (!raw_queue::spooler_running()) GTEST_SKIP() << "no CUPS scheduler is running"
+    if (!raw_queue::spooler_running()) GTEST_SKIP() << "no CUPS scheduler (cupsd) to start"
 #endif
 
 class RawQueue {

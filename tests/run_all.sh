@@ -83,17 +83,15 @@ count_check() {
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 }
 
-# A real print spooler for the printing tests; stopped again at the end if
-# this script started it.
-started_cupsd=""
-stop_cupsd() { [ -z "$started_cupsd" ] || kill "$started_cupsd" 2>/dev/null || true; }
+# The printing tests start a CUPS scheduler of their own (tests/raw_queue.cpp)
+# and point CUPS_SERVER at it; nothing here may reach the system's own, so
+# every program the run starts gets an unreachable one unless a test gives
+# it the tests' own. The system's printing is the same before and after.
+system_printing() { env -u CUPS_SERVER lpstat -v -d -o 2>&1; }
+printing_before=$(system_printing)
+export CUPS_SERVER=/nonexistent/qdx-tests-use-their-own-cupsd.sock
 stop_wine() { [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true; }
-trap 'stop_wine; stop_cupsd' EXIT
-if ! lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
-  "${as_root[@]}" /usr/sbin/cupsd -f &
-  started_cupsd=$!
-  for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -qx 'scheduler is running' && break; sleep 0.2; done
-fi
+trap 'stop_wine' EXIT
 
 # One wine prefix for the whole run, made here; wine's background processes
 # are started once with their handles on /dev/null, since they keep the
@@ -132,14 +130,15 @@ quietly linux-configure cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -D
   echo "built in build-tests/linux"
 
 echo
-echo "==== 4. The same suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "==== 4. The main suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The core, the Linux program and qdx.com's harness; what runs under wine,
+# in the browsers and in DOSBox, and the compile checks, are not built
+# anew for this and run once, in stage 7.
 if quietly asan-configure cmake -S . -B "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON \
-     -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON \
-     -DQDX_WINDOWS_BUILD="$out/windows" -DQDX_WEB_BUILD="$out/web" \
-     -DQDX_NODE_MODULES="$QDX_NODE_MODULES" &&
+     -DQDX_TESTS=ON -DQDX_WERROR=ON &&
    quietly asan-build cmake --build "$out/asan" -j "$jobs"; then
   ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    count_ctest --test-dir "$out/asan" -j "$jobs"
+    count_ctest --test-dir "$out/asan" -j "$jobs" -E '^(DosBox|CompileChecks)\.'
 fi
 
 echo
@@ -176,11 +175,23 @@ fi
 
 echo
 echo "==== 6. What the program costs, against its targets"
-count_check env QDX_BENCH_DIR="$out/bench" python3 bench/run
+# On the programs of stages 1 to 3, in their trees.
+count_check env QDX_BENCH_DIR="$out" python3 bench/run
 
 echo
 echo "==== 7. Every test of the programs as built in stage 3"
 [ -z "$linux_built" ] || count_ctest --test-dir "$out/linux" -j "$jobs"
+
+echo
+echo "==== The system's own printing, as it was before the run"
+if [ "$(system_printing)" = "$printing_before" ]; then
+  echo "unchanged"
+  passed=$((passed + 1))
+else
+  echo "FAILED: the system's printing changed during the run:"
+  system_printing
+  failed=$((failed + 1))
+fi
 
 echo
 echo "$passed passed, $failed failed"

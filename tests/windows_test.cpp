@@ -33,6 +33,13 @@ const std::string printed_order = dialogs::answers({"6", "2", "y", "Y"}, "\n");
 std::vector<std::string> wine_environment(std::vector<std::string> extra = {}) {
     for (const char* name : {"HOME", "PATH", "WINEPREFIX", "WINESERVER", "TMPDIR", "USER"})
         if (const char* value = std::getenv(name)) extra.push_back(std::string(name) + "=" + value);
+    // wine prints through CUPS: the tests' own scheduler, never the
+    // system's, and none at all when the tests have not started theirs.
+    const char* cups = std::getenv("CUPS_SERVER");
+    bool named = false;
+    for (const std::string& e : extra) named = named || e.rfind("CUPS_SERVER=", 0) == 0;
+    if (!named)
+        extra.push_back(std::string("CUPS_SERVER=") + (cups ? cups : "/nonexistent/cups.sock"));
     extra.push_back("WINEDEBUG=-all");
     return extra;
 }

@@ -20,8 +20,8 @@ namespace qdx {
 namespace {
 
 // Waits until `fd` is ready for `events`; false when that cannot be
-// waited for.
-bool wait_for(int fd, short events) {
+// waited for. Only a non-blocking descriptor that is not ready comes here.
+[[gnu::cold, gnu::noinline]] bool wait_for(int fd, short events) {
     pollfd p{fd, events, 0};
     for (;;) {
         const int ready = poll(&p, 1, -1);
@@ -36,77 +36,61 @@ constexpr int printer_fd = 4;
 // the file.
 constexpr uint32_t part_left = 0x20000;
 
-// Where this run's form stands in an fd-4 file: where its bytes begin and
-// how many are there, so that a form that does not fit can be taken back.
-struct FormInFile {
-    bool known;
-    off_t start;
-    off_t written;
-};
-
-FormInFile form_file;
+// The bytes of this run's form written to fd 4 so far.
+off_t form_written;
 
 // A failed write of the form to a file: the file is cut back to where the
-// form began, when nothing has been written after it, so that it keeps
-// whole forms only. Gives the error, with `part_left` if it could not.
+// form began, when nothing has been written after it (the file ends where
+// this run's bytes end), so that it keeps whole forms only. Gives the
+// error, with `part_left` if the part could not be taken back. Nothing of
+// this costs a system call while the writes succeed.
 uint32_t take_back(uint32_t error) {
     struct stat now;
-    if (form_file.written == 0) return error;
-    if (fstat(printer_fd, &now) == 0 && now.st_size == form_file.start + form_file.written &&
-        ftruncate(printer_fd, form_file.start) == 0) {
-        lseek(printer_fd, form_file.start, SEEK_SET);
-        form_file.written = 0;
+    if (form_written == 0 || fstat(printer_fd, &now) != 0 || !S_ISREG(now.st_mode)) return error;
+    // After a write, the offset is where its bytes end, appender or not.
+    const off_t end = lseek(printer_fd, 0, SEEK_CUR);
+    const off_t start = end - form_written;
+    if (end >= 0 && now.st_size == end && start >= 0 && ftruncate(printer_fd, start) == 0) {
+        lseek(printer_fd, start, SEEK_SET);
+        form_written = 0;
         return error;
     }
     return error | part_left;
 }
 
-uint32_t write_fd4(const char* data, uint32_t count) {
-    struct stat file;
-    const bool regular = fstat(printer_fd, &file) == 0 && S_ISREG(file.st_mode);
-    if (regular && !form_file.known) {
-        // An appender's bytes go to the end; otherwise they go where the
-        // file's offset stands.
-        const int flags = fcntl(printer_fd, F_GETFL);
-        const off_t at = flags >= 0 && (flags & O_APPEND) != 0 ? file.st_size
-                                                                : lseek(printer_fd, 0, SEEK_CUR);
-        if (at >= 0) form_file = FormInFile{true, at, 0};
-    }
+[[gnu::noinline]] uint32_t write_fd4(const char* data, uint32_t count) {
     size_t written = 0;
     const uint32_t error = posix::write_all(printer_fd, data, count, &written);
-    if (error == 0) {
-        form_file.written += static_cast<off_t>(written);
-        return 0;
-    }
+    form_written += static_cast<off_t>(written);
+    if (error == 0) return 0;
     // The write itself tells whether fd 4 is there: EBADF from a descriptor
     // that is not open at all (not one open only for reading).
     if (error == EBADF && fcntl(printer_fd, F_GETFD) < 0) return hosted::not_open;
-    form_file.written += static_cast<off_t>(written);
-    return regular && form_file.known ? take_back(error) : error;
+    return take_back(error);
 }
 
 }  // namespace
 
-uint32_t posix::write_all(int fd, const char* data, size_t count, size_t* written) {
-    size_t total = 0;
+uint32_t posix::write_rest(int fd, const char* data, size_t count, ssize_t done,
+                          size_t* written) {
+    const char* const begin = data;
     uint32_t error = 0;
-    while (count != 0) {
-        ssize_t done = ::write(fd, data, count);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for(fd, POLLOUT)) continue;
+    for (;;) {
+        if (done > 0) {
+            data += done;
+            count -= static_cast<size_t>(done);
+            if (count == 0) break;
+        } else if (done == 0) {
+            error = no_progress;
+            break;
+        } else if (errno != EINTR && !((errno == EAGAIN || errno == EWOULDBLOCK) &&
+                                       wait_for(fd, POLLOUT))) {
             error = static_cast<uint32_t>(errno);
             break;
         }
-        if (done == 0) {
-            error = no_progress;
-            break;
-        }
-        data += done;
-        total += static_cast<size_t>(done);
-        count -= static_cast<size_t>(done);
+        done = ::write(fd, data, count);
     }
-    if (written != nullptr) *written = total;
+    if (written != nullptr) *written = static_cast<size_t>(data - begin);
     return error;
 }
 
