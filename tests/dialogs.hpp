@@ -1,47 +1,116 @@
-// Dialog inputs that the end-to-end tests run on the program, shared so the
-// DOS program can be checked against the same ones.
+// Every named dialog, once: its input and what a hosted program must give
+// for it (standard output, standard error, the form, the exit code), put
+// together from the program's documented texts (expected.hpp). Every
+// platform's comparison runs the whole table through expect_every_dialog.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "expected.hpp"
 
 namespace dialogs {
 
 struct Dialog {
     const char* name;
     std::string input;
+    std::string out, err, prn;
+    int exit_code;
 };
+
+// What one run gave.
+struct Outcome {
+    std::string out, err, prn;
+    int exit_code;
+};
+
+inline std::string times(const std::string& s, int n) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += s;
+    return all;
+}
 
 inline std::vector<Dialog> all() {
     using namespace std::string_literals;
+    using namespace expected;
+    const std::string worked = screen(6, 2, 'Y');
+    const std::string worked_form = form(worked_example_summary);
+    const auto priced = [](unsigned c, unsigned d, char y) { return form(summary(c, d, y)); };
+    const auto after_delivery = [](unsigned c, unsigned d, char y) {
+        return crlf + summary(c, d, y) + print_question;
+    };
     return {
-        {"worked example", "6\r\n2\r\ny\r\nY\r\n"},
-        {"worked example LF", "6\n2\ny\nY\n"},
-        {"one copy printed", "1\r\nn\r\ny\r\n"},
-        {"one copy not printed", "1\nn\nn\n"},
-        {"largest order", "999\r\n999\r\nN\r\nY\r\n"},
-        {"largest order LF", "999\n999\nN\nY\n"},
-        {"rejected answers", "0\nabc\n3\n4\n3 3\n2\nmaybe\nn\nx\nN\n"},
-        {"rejected print answers", "1\r\ny\r\nyes\r\n\r\nno\r\ny now\r\n"},
+        {"worked example", "6\r\n2\r\ny\r\nY\r\n", worked, "", worked_form, 0},
+        {"worked example LF", "6\n2\ny\nY\n", worked, "", worked_form, 0},
+        {"one copy printed", "1\r\nn\r\ny\r\n", screen(1, 1, 'N'), "", priced(1, 1, 'N'), 0},
+        {"one copy not printed", "1\nn\nn\n", screen(1, 1, 'N'), "", "", 0},
+        {"largest order", "999\r\n999\r\nN\r\nY\r\n", screen(999, 999, 'N'), "",
+         priced(999, 999, 'N'), 0},
+        {"largest order LF", "999\n999\nN\nY\n", screen(999, 999, 'N'), "",
+         priced(999, 999, 'N'), 0},
+        {"rejected answers", "0\nabc\n3\n4\n3 3\n2\nmaybe\nn\nx\nN\n",
+         start + times(copies_question, 3) + times(diskettes_question(3), 3) +
+             times(delivery_question, 2) + after_delivery(3, 2, 'N') + print_question,
+         "", "", 0},
+        {"rejected print answers", "1\r\ny\r\nyes\r\n\r\nno\r\ny now\r\n",
+         screen(1, 1, 'Y') + times(print_question, 3), "", priced(1, 1, 'Y'), 0},
         {"every copies rejection",
          "0\n1000\n5 6\n5x\n-5\n\n   \n65536\n65537\n99999999999\n4294967296\n5\t6\n+5\n007\n"
-         "0\n8\n65542\n7\nyes\nx\nYN\n\n   \nN whatever\nY\n"},
-        {"empty", ""},
-        {"copies unfinished", "6"},
-        {"at diskettes", "6\n"},
-        {"diskettes unfinished", "6\r\n2"},
-        {"at delivery", "6\n2\n"},
-        {"delivery unfinished", "6\n2\ny"},
-        {"at print", "6\n2\ny\n"},
-        {"print unfinished", "6\n2\ny\nmaybe\nY"},
-        {"lone LF inside a line", "5\n3\r\n"},
-        {"lone CR is data", "5\r6\n"},
-        {"NUL and tab", "5\0"s "6\n5\t1\n1\ny\nn\n"},
-        {"overlong answer", std::string(124, ' ') + "1" + std::string(300, '9') + "\ny\nn\n"},
-        {"many schedule rows", "101\n50\nn\nY\n"},
-        {"two hundred and one", "201\n\n201\n3\ny\ny\n"},
+         "0\n8\n65542\n7\nyes\nx\nYN\n\n   \nN whatever\nY\n",
+         start + times(copies_question, 14) + times(diskettes_question(7), 4) +
+             times(delivery_question, 6) + after_delivery(7, 7, 'N'),
+         "", priced(7, 7, 'N'), 0},
+        {"empty", "", start + copies_question, failure, "", 1},
+        {"copies unfinished", "6", start + copies_question + diskettes_question(6), failure, "", 1},
+        {"at diskettes", "6\n", start + copies_question + diskettes_question(6), failure, "", 1},
+        {"diskettes unfinished", "6\r\n2",
+         start + copies_question + diskettes_question(6) + delivery_question, failure, "", 1},
+        {"at delivery", "6\n2\n",
+         start + copies_question + diskettes_question(6) + delivery_question, failure, "", 1},
+        {"delivery unfinished", "6\n2\ny", worked, failure, "", 1},
+        {"at print", "6\n2\ny\n", worked, failure, "", 1},
+        {"at print, after a refused answer", "6\n2\ny\nmaybe\n", worked + print_question, failure,
+         "", 1},
+        {"print unfinished", "6\n2\ny\nmaybe\nY", worked + print_question, "", worked_form, 0},
+        {"N unfinished", "6\n2\ny\nN", worked, "", "", 0},
+        {"Y unfinished after CR LF lines", "6\r\n2\r\ny\r\nY", worked, "", worked_form, 0},
+        // Here a lone LF ends a line: "5" and "3" are two answers.
+        {"lone LF inside a line", "5\n3\r\n",
+         start + copies_question + diskettes_question(5) + delivery_question, failure, "", 1},
+        {"lone CR is data", "5\r6\n", start + times(copies_question, 2), failure, "", 1},
+        {"NUL and tab", "5\0"s "6\n5\t1\n1\ny\nn\n",
+         start + copies_question + times(diskettes_question(5), 2) + delivery_question +
+             after_delivery(5, 1, 'Y'),
+         "", "", 0},
+        {"overlong answer", std::string(124, ' ') + "1" + std::string(300, '9') + "\ny\nn\n",
+         screen(1, 1, 'Y'), "", "", 0},
+        // 125 characters are kept; the CR after them and the byte after
+        // that are dropped, not stored past the answer.
+        {"a CR past the kept length", "6" + std::string(124, ' ') + "\rx\n2\ny\nn\n", worked, "",
+         "", 0},
+        {"many schedule rows", "101\n50\nn\nY\n", screen(101, 50, 'N'), "", priced(101, 50, 'N'),
+         0},
+        {"two hundred and one", "201\n\n201\n3\ny\ny\n",
+         start + copies_question + times(diskettes_question(201), 2) +
+             times(delivery_question, 2) + after_delivery(201, 201, 'Y'),
+         "", priced(201, 201, 'Y'), 0},
     };
+}
+
+// Runs every dialog of the table through `run` (a platform's way of running
+// an input) and expects what the table says of each.
+inline void expect_every_dialog(const std::function<Outcome(const Dialog&)>& run) {
+    for (const Dialog& d : all()) {
+        const Outcome o = run(d);
+        EXPECT_EQ(o.out, d.out) << d.name;
+        EXPECT_EQ(o.err, d.err) << d.name;
+        EXPECT_EQ(o.prn, d.prn) << d.name;
+        EXPECT_EQ(o.exit_code, d.exit_code) << d.name;
+    }
 }
 
 // `count` dialogs made of the pieces answers are made of, and now and then

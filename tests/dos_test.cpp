@@ -213,24 +213,17 @@ TEST(DosProgram, AsksForWholeBuffersAndReadsNothingElse) {
     EXPECT_EQ(r.read_requests, std::vector<uint16_t>(12, 128));
 }
 
-// Every end-to-end dialog: the Linux program on the input and qdx.com on
-// the input as the POSIX layer hands it on give the same bytes. That
-// leaves out exactly the two things the hosted layers do to their input.
-TEST(DosProgram, SameAsTheLinuxProgram) {
-    for (const dialogs::Dialog& d : dialogs::all()) {
-        process::Options o;
-        o.input = d.input;
-        process::Result linux_run = process::run(o, QDX_PROGRAM);
-        for (unsigned read_size : {0u, 1u, 7u}) {
-            // On an 8086, and with byte-by-byte reads on a 286.
-            const dos::Cpu cpu = read_size == 1 ? dos::Cpu::i286 : dos::Cpu::i8086;
-            dos::Run r = dos::run(image, dialogs::as_hosted(d.input), read_size, cpu);
+// Every dialog of the table, on the input as the hosted layers hand it on
+// (the two things they do to their input, which DOS does not): on an 8086
+// with reads served as asked and in pieces of 7, and on a 286 byte by byte.
+TEST(DosProgram, EveryDialog) {
+    for (unsigned read_size : {0u, 1u, 7u}) {
+        const dos::Cpu cpu = read_size == 1 ? dos::Cpu::i286 : dos::Cpu::i8086;
+        dialogs::expect_every_dialog([&](const dialogs::Dialog& d) {
+            const dos::Run r = dos::run(image, dialogs::as_hosted(d.input), read_size, cpu);
             expect_sound(r, d.name);
-            EXPECT_EQ(r.out, linux_run.out) << d.name;
-            EXPECT_EQ(r.err, linux_run.err) << d.name;
-            EXPECT_EQ(r.prn, linux_run.prn) << d.name;
-            EXPECT_EQ(r.exit_code, linux_run.exit_code) << d.name;
-        }
+            return dialogs::Outcome{r.out, r.err, r.prn, r.exit_code};
+        });
     }
 }
 

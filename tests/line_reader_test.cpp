@@ -53,6 +53,7 @@ const std::vector<Case> cases = {
     {"CR at the cut is dropped", std::string(124, 'a') + "\rb\r\n", {std::string(124, 'a') + "\r"}},
     {"CR after a full line is dropped", a125 + "\r\r\n", {a125}},
     {"LF after a full line is dropped", a125 + "\n\r\n", {a125}},
+    {"CR then a byte after a full line are dropped", a125 + "\rx\r\n", {a125}},
     {"zero byte is data", std::string("5\0" "6\r\n", 5), {std::string("5\0" "6", 3)}},
     {"unfinished last line is lost", "12\r\nab", {"12"}},
     {"CR LF split as CR then end", "12\r", {}},

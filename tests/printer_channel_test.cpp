@@ -104,13 +104,16 @@ Outcome run(const port::Setting& setting, const std::function<void()>& writes,
 
 void put(const std::string& s) { printer_write(s.data(), static_cast<uint16_t>(s.size())); }
 
+// The form leaves at its form feed, as one write, before anything written
+// after it.
 TEST(PrinterChannel, HandsTheFormOverWholeAtItsClosingFormFeed) {
     Outcome o = run({}, [] {
         put("QDX");
         put("\r\n");
         put("form\r\f");
+        put("after");
     });
-    EXPECT_EQ(o.log, "fd4 QDX\r\nform\r\f\n");
+    EXPECT_EQ(o.log, "fd4 QDX\r\nform\r\f\nfd4 after\n");
     EXPECT_FALSE(o.failed);
 
     // The same through the platform's own printing when fd 4 is closed.
@@ -119,8 +122,9 @@ TEST(PrinterChannel, HandsTheFormOverWholeAtItsClosingFormFeed) {
     o = run(closed, [] {
         put("QDX\r\n");
         put("form\r\f");
+        put("after");
     });
-    EXPECT_EQ(o.log, "no fd4\nstart\ndevice QDX\r\nform\r\f\nfinish\n");
+    EXPECT_EQ(o.log, "no fd4\nstart\ndevice QDX\r\nform\r\f\ndevice after\nfinish\n");
     EXPECT_FALSE(o.failed);
 }
 

@@ -1,4 +1,5 @@
 // Printing without fd 4: the form goes to the print spooler through lp.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ protected:
         std::ofstream(path) << "#!/bin/sh\n"
                             << "echo \"$@\" > " << dir << "/args\n"
                             << "/bin/ls /proc/$$/fd > " << dir << "/fds\n"
+                            << "/bin/grep '^SigIgn:' /proc/$$/status > " << dir << "/ignored\n"
                             << "/bin/cat > " << dir << "/received\n"
                             << then << "\n";
         chmod(path.c_str(), 0755);
@@ -69,6 +71,13 @@ TEST_F(FakeSpooler, TheFormGoesToLpUnchanged) {
     std::string fds = read_file(dir + "/fds");
     EXPECT_EQ(fds.find("4\n"), std::string::npos) << fds;
     EXPECT_EQ(fds.find("5\n"), std::string::npos) << fds;
+    // The program ignores SIGPIPE and SIGXFSZ for itself; lp gets them at
+    // their defaults.
+    const std::string ignored = read_file(dir + "/ignored");
+    ASSERT_EQ(ignored.rfind("SigIgn:", 0), 0u) << ignored;
+    const unsigned long mask = std::stoul(ignored.substr(7), nullptr, 16);
+    EXPECT_EQ(mask & (1ul << (SIGPIPE - 1)), 0u) << ignored;
+    EXPECT_EQ(mask & (1ul << (SIGXFSZ - 1)), 0u) << ignored;
 }
 
 // A parent that ignores SIGCHLD passes that on; lp's end is still waited

@@ -10,10 +10,6 @@
 
 namespace {
 
-using expected::copies_question;
-using expected::delivery_question;
-using expected::diskettes_question;
-using expected::start;
 using dialogs::answers;
 
 const std::string program = QDX_PROGRAM;
@@ -54,78 +50,12 @@ TEST(Program, WholeRunsWithEitherLineEnd) {
     }
 }
 
-TEST(Program, RejectedAnswersAreAskedAgain) {
-    process::Result r = run(answers({"0", "abc", "3", "4", "3 3", "2", "maybe", "n", "x", "N"}, "\n"));
-    EXPECT_EQ(r.out, start + copies_question + copies_question + copies_question +
-                         diskettes_question(3) + diskettes_question(3) + diskettes_question(3) +
-                         delivery_question + delivery_question + expected::crlf +
-                         expected::summary(3, 2, 'N') + expected::print_question +
-                         expected::print_question);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.prn, "");
-}
-
-TEST(Program, EndOfInputAtEachQuestion) {
-    struct { std::string input; std::string out; } cases[] = {
-        {"", start + copies_question},
-        {"6\n", start + copies_question + diskettes_question(6)},
-        {"6\n2\n", start + copies_question + diskettes_question(6) + delivery_question},
-        {"6\n2\ny\n", expected::screen(6, 2, 'Y')},
-        {"6\n2\ny\nmaybe\n", expected::screen(6, 2, 'Y') + expected::print_question},
-    };
-    for (const auto& c : cases) {
-        process::Result r = run(c.input);
-        EXPECT_EQ(r.out, c.out) << c.input;
-        EXPECT_EQ(r.err, expected::failure) << c.input;
-        EXPECT_EQ(r.prn, "");
-        EXPECT_EQ(r.exit_code, 1);
-    }
-}
-
-// A file whose last line has no line end, as some editors save it: that
-// answer counts as if the line were ended.
-TEST(Program, LastAnswerWithoutALineEndCounts) {
-    const std::string form = expected::form(expected::worked_example_summary);
-    struct { std::string input; std::string out; std::string err; std::string prn; int exit_code; }
-        cases[] = {
-            {"6\n2\ny\nN", expected::screen(6, 2, 'Y'), "", "", 0},
-            {"6\r\n2\r\ny\r\nY", expected::screen(6, 2, 'Y'), "", form, 0},
-            {"6\n2\ny\nmaybe\nY", expected::screen(6, 2, 'Y') + expected::print_question, "",
-             form, 0},
-            {"6", start + copies_question + diskettes_question(6), expected::failure, "", 1},
-            {"6\r\n2", start + copies_question + diskettes_question(6) + delivery_question,
-             expected::failure, "", 1},
-        };
-    for (const auto& c : cases) {
-        process::Result r = run(c.input);
-        EXPECT_EQ(r.out, c.out) << c.input;
-        EXPECT_EQ(r.err, c.err) << c.input;
-        EXPECT_EQ(r.prn, c.prn) << c.input;
-        EXPECT_EQ(r.exit_code, c.exit_code) << c.input;
-    }
-}
-
-TEST(Program, LoneLineFeedsEndLinesHere) {
-    // "5" LF "3" CR LF is one answer on DOS; here it is two lines, 5 and 3.
-    process::Result r = run("5\n3\r\n");
-    EXPECT_EQ(r.out, start + copies_question + diskettes_question(5) + delivery_question);
-    EXPECT_EQ(r.exit_code, 1);
-    // A CR before the LF belongs to the line end; a lone CR is data.
-    EXPECT_EQ(run("5\r6\n").out, start + copies_question + copies_question);
-}
-
-TEST(Program, NulAndTabBearingAnswers) {
-    process::Result r = run(std::string("5\0" "6\n5\t1\n1\ny\nn\n", 14));
-    EXPECT_EQ(r.out, start + copies_question + diskettes_question(5) + diskettes_question(5) +
-                         delivery_question + expected::crlf + expected::summary(5, 1, 'Y') +
-                         expected::print_question);
-    EXPECT_EQ(r.exit_code, 0);
-}
-
-TEST(Program, OverlongAnswerIsCut) {
-    process::Result r = run(std::string(124, ' ') + "1" + std::string(300, '9') + "\ny\nn\n");
-    EXPECT_EQ(r.out, expected::screen(1, 1, 'Y'));
-    EXPECT_EQ(r.exit_code, 0);
+// Every dialog of the table, as its expected bytes have it.
+TEST(Program, EveryDialog) {
+    dialogs::expect_every_dialog([](const dialogs::Dialog& d) {
+        const process::Result r = run(d.input);
+        return dialogs::Outcome{r.out, r.err, r.prn, r.exit_code};
+    });
 }
 
 TEST(Program, LineEndsSplitAcrossReads) {
@@ -137,13 +67,17 @@ TEST(Program, LineEndsSplitAcrossReads) {
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// Options, a locale or a printer named for lp change nothing: the form still
+// goes to fd 4, byte for byte.
 TEST(Program, ArgumentsAndEnvironmentChangeNothing) {
     process::Options o;
-    o.input = "1\ny\nn\n";
-    o.env = {"LANG=de_DE.UTF-8", "QDX=1", "LPDEST=nowhere"};
+    o.input = "1\ny\ny\n";
+    o.env = {"LANG=de_DE.UTF-8", "QDX=1", "LPDEST=nowhere", "PRINTER=nowhere"};
     o.args = {"--help", "-v", "5", "order.txt"};
     process::Result r = process::run(o, program);
     EXPECT_EQ(r.out, expected::screen(1, 1, 'Y'));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.prn, expected::form(expected::summary(1, 1, 'Y')));
     EXPECT_EQ(r.exit_code, 0);
 }
 

@@ -38,7 +38,11 @@ TEST(PriceLines, FromTheSchedule) {
 TEST(PriceLines, ALaterShorterOrderLeavesNothingBehind) {
     lines_of(999);
     EXPECT_EQ(lines_of(2), (std::vector<std::pair<int, int>>{{1, 22}}));
-    EXPECT_EQ(qdx::price_lines[6].copies, 0);
+    // Every row after the first, not only the one that ends the list.
+    for (size_t row = 1; row < qdx::max_price_lines; ++row) {
+        EXPECT_EQ(qdx::price_lines[row].copies, 0) << "row " << row;
+        EXPECT_EQ(qdx::price_lines[row].unit_price, 0) << "row " << row;
+    }
 }
 
 TEST(Summary, WorkedExampleExactly) {

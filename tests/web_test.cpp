@@ -78,15 +78,16 @@ std::vector<process::Result> run_batch(const std::vector<std::string>& inputs, b
 }
 
 
-// The module as the page runs it, here with reads that answer at once: the
-// same program as the Linux one, byte for byte.
-TEST(WebProgram, EveryDialogAsOnLinux) {
-    for (const dialogs::Dialog& d : dialogs::all()) {
+// The module as the page runs it, here with reads that answer at once:
+// every dialog of the table, byte for byte.
+TEST(WebProgram, EveryDialog) {
+    dialogs::expect_every_dialog([](const dialogs::Dialog& d) {
         process::Options o;
         o.input = d.input;
         o.args = {node_run, runner, page};
-        expect_same(process::run(o, node), run_linux(d.input), d.name);
-    }
+        const process::Result r = process::run(o, node);
+        return dialogs::Outcome{r.out, r.err, r.prn, r.exit_code};
+    });
 }
 
 TEST(WebProgram, RandomDialogsAsOnLinux) {

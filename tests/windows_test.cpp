@@ -102,12 +102,13 @@ const std::vector<std::string> no_spooler = {"CUPS_SERVER=/nonexistent/cups.sock
 process::Result run_linux(process::Options o) { return process::run(o, linux_program); }
 
 
-TEST(WindowsProgram, EveryDialogAsOnLinux) {
-    for (const dialogs::Dialog& d : dialogs::all()) {
+TEST(WindowsProgram, EveryDialog) {
+    dialogs::expect_every_dialog([](const dialogs::Dialog& d) {
         process::Options o;
         o.input = d.input;
-        expect_same(run_windows(o), run_linux(o), d.name);
-    }
+        const process::Result r = run_windows(o);
+        return dialogs::Outcome{r.out, r.err, r.prn, r.exit_code};
+    });
 }
 
 TEST(WindowsProgram, PipedInputSplitAcrossReadsAsOnLinux) {
