@@ -1,6 +1,6 @@
 // qdx.com under DOSBox, with its input and output redirected to files.
-// DOSBox drops what goes to PRN, so the printed form is checked in the
-// emulator tests instead.
+// DOSBox has no printer: what goes to PRN shows on its screen, so the
+// printed form is checked in the emulator tests instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

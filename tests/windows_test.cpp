@@ -2,12 +2,8 @@
 // and the form printed as one page through the Windows printer path.
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 

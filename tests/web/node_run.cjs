@@ -1,8 +1,8 @@
 // Runs qdx.html's WebAssembly module under node, as the page runs it.
-//   node node_run.js RUNNER QDX.HTML
+//   node node_run.cjs RUNNER QDX.HTML
 //     the program on this process's standard input, output and error, and
 //     its form on fd 4: a stand-in for the Linux program;
-//   node node_run.js RUNNER QDX.HTML --batch CASES [--async]
+//   node node_run.cjs RUNNER QDX.HTML --batch CASES [--async]
 //     each line of CASES is one dialog's input in hex; for each, one line
 //     of its standard output, standard error and form in hex and its exit
 //     code. With --async every read first waits, as the page's reads do.
