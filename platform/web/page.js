@@ -15,6 +15,10 @@
   const printButton = document.getElementById('print');
   const againButton = document.getElementById('again');
   const formArea = document.getElementById('form');
+  const yesButton = document.getElementById('yes');
+  const noButton = document.getElementById('no');
+  const choices = document.getElementById('choices');
+  const hint = document.getElementById('hint');
 
   const latin1 = (bytes) => {
     let s = '';
@@ -22,25 +26,53 @@
       s += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
     return s;
   };
-  const bytesOf = (text) => {
-    const b = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) b[i] = text.charCodeAt(i) & 0xff;
-    return b;
-  };
+  // What is typed reaches the program as a terminal sends it: UTF-8.
+  const encoder = new TextEncoder();
+  const bytesOf = (text) => encoder.encode(text);
+
+  // Output is only ever appended: a new text node for each piece, inside
+  // the line's own span when the line is a table line (one that starts with
+  // a space, as the summary's do), which is laid out unwrapped. Nothing
+  // shown is read or laid out again, and the answer box is brought into
+  // view once a frame, not once a write.
+  let lineOpen = false;   // the last piece shown did not end its line
+  let tableLine = null;   // the span of the table line being shown
+  let scrollWanted = false;
+
+  function append(text, className) {
+    if (text === '') return;
+    if (!lineOpen) tableLine = text[0] === ' ' && !className ? document.createElement('span') : null;
+    if (tableLine !== null && !tableLine.parentNode) {
+      tableLine.className = 'table';
+      transcript.appendChild(tableLine);
+    }
+    let node;
+    if (className) {
+      node = document.createElement('span');
+      node.className = className;
+      node.textContent = text;
+    } else {
+      node = document.createTextNode(text);
+    }
+    (tableLine || transcript).appendChild(node);
+    lineOpen = text[text.length - 1] !== '\n';
+  }
 
   function show(text, className) {
-    const last = transcript.lastChild;
-    if (!className && last && last.nodeType === Node.TEXT_NODE) {
-      last.appendData(text);
-    } else if (className) {
-      const span = document.createElement('span');
-      span.className = className;
-      span.textContent = text;
-      transcript.appendChild(span);
-    } else {
-      transcript.appendChild(document.createTextNode(text));
+    let at = 0;
+    while (at < text.length) {
+      const end = text.indexOf('\n', at);
+      const stop = end < 0 ? text.length : end + 1;
+      append(text.slice(at, stop), className);
+      at = stop;
     }
-    transcript.scrollIntoView({ block: 'end' });
+    if (!scrollWanted) {
+      scrollWanted = true;
+      requestAnimationFrame(() => {
+        scrollWanted = false;
+        answerForm.scrollIntoView({ block: 'nearest' });
+      });
+    }
   }
 
   // ---- One run of the program ---------------------------------------------
@@ -53,6 +85,8 @@
       wake: null,        // resolves a read that waits
       form: [],          // what the program printed
       over: false,
+      said: '',          // the screen's text since the last answer was read
+      lastPrompt: null,  // the prompt the last answer was read after
     };
   }
 
@@ -67,10 +101,37 @@
     return first.subarray(0, count);
   }
 
+  // The question that waits, from the prompt the program wrote: a choice
+  // in brackets with a "/" ("(Y/N)") asks for a letter, one with a "-"
+  // ("(1-999)") for a number. A prompt written again after an answer was
+  // read means the answer was not taken.
+  function question(r) {
+    const prompt = r.said.slice(r.said.lastIndexOf('\n') + 1);
+    const letters = /\(([^()/]+)\/([^()/]+)\) : $/.exec(prompt);
+    const number = /\((\d+)-(\d+)\) : $/.exec(prompt);
+    const refused = prompt !== '' && prompt === r.lastPrompt;
+    r.lastPrompt = prompt;
+    r.said = '';
+    if (letters) {
+      answer.inputMode = 'text';
+      choices.hidden = false;
+      yesButton.dataset.answer = letters[1];
+      noButton.dataset.answer = letters[2];
+      hint.textContent = refused ? 'That answer was not taken. (' + letters[1] + '/' +
+        letters[2] + '): answer ' + letters[1] + ' for yes or ' + letters[2] + ' for no.' : '';
+    } else {
+      answer.inputMode = number ? 'numeric' : 'text';
+      choices.hidden = true;
+      hint.textContent = refused && number ? 'That answer was not taken. (' + number[1] + '-' +
+        number[2] + '): a whole number from ' + number[1] + ' to ' + number[2] + '.' : '';
+    }
+  }
+
   const io = (r) => ({
     read(count) {
       const now = take(r, count);
       if (now !== null) return now;
+      question(r);
       answer.disabled = false;
       answer.focus();
       answerForm.dataset.waiting = 'yes';
@@ -86,14 +147,17 @@
         return;
       }
       const text = latin1(bytes).replace(/\r\n/g, '\n');
+      if (channel === 1) r.said += text;
       show(text, channel === 2 ? 'err' : null);
     },
   });
 
-  function send(r, text) {
+  // A line, as a terminal sends it when Enter is pressed; with Ctrl-D, what
+  // is in the box without a line end.
+  function send(r, text, lineEnd = true) {
     if (r.over) return;
-    show(text + '\n');
-    r.input.push(bytesOf(text + '\r\n'));
+    show(lineEnd ? text + '\n' : text);
+    r.input.push(bytesOf(lineEnd ? text + '\r\n' : text));
     wake(r);
   }
 
@@ -193,12 +257,27 @@
   // ---- The page -----------------------------------------------------------
   let compiled = null;
 
+  // What the end says to the buyer; the exit code stays in data-exit-code.
+  function ended(r, code) {
+    if (code === 0 && r.form.length !== 0)
+      return 'Your order form is ready to print, or to save as a PDF. Mail it with your ' +
+        'payment as the form says.';
+    if (code === 0) return 'No order form was printed. Start again for a new order.';
+    if (code === 1) return 'The order was not finished. Start again for a new order.';
+    return 'The order form could not be printed. Start again to try once more.';
+  }
+
   async function start() {
     const r = newRun();
     run = r;
     transcript.textContent = '';
+    lineOpen = false;
+    tableLine = null;
     formArea.textContent = '';
     status.textContent = '';
+    delete status.dataset.exitCode;
+    hint.textContent = '';
+    choices.hidden = true;
     printButton.hidden = true;
     againButton.hidden = true;
     answer.value = '';
@@ -217,7 +296,10 @@
     }
     r.over = true;
     answer.disabled = true;
-    status.textContent = 'The program ended with exit code ' + code + '.';
+    choices.hidden = true;
+    hint.textContent = '';
+    status.dataset.exitCode = String(code);
+    status.textContent = ended(r, code);
     againButton.hidden = false;
     if (r.form.length !== 0) {
       layOutForm(r);
@@ -225,7 +307,9 @@
       // The buyer asked for the form to be printed.
       window.print();
     }
-    againButton.focus();
+    // The end is said where the buyer is; the print button is the next
+    // stop, and nothing is started again by one more Enter.
+    status.focus();
   }
 
   answerForm.addEventListener('submit', (event) => {
@@ -250,14 +334,29 @@
     for (const line of lines) send(run, line);
   });
 
-  // Ctrl-D or Ctrl-Z in an empty box ends the input, as at a terminal.
+  // Ctrl-D or Ctrl-Z ends the input in an empty box, as at a terminal; with
+  // text in the box it sends that text without a line end.
   answer.addEventListener('keydown', (event) => {
     const key = event.key.toLowerCase();
-    if (event.ctrlKey && !event.altKey && (key === 'd' || key === 'z') && answer.value === '') {
+    if (event.ctrlKey && !event.altKey && (key === 'd' || key === 'z')) {
       event.preventDefault();
-      if (run) endInput(run);
+      if (!run || answer.disabled) return;
+      if (answer.value === '') {
+        endInput(run);
+      } else {
+        const text = answer.value;
+        answer.value = '';
+        send(run, text, false);
+      }
     }
   });
+
+  // Yes and No answer the letters in the question's brackets, as if typed.
+  for (const button of [yesButton, noButton]) {
+    button.addEventListener('click', () => {
+      if (run && !answer.disabled) send(run, button.dataset.answer);
+    });
+  }
 
   printButton.addEventListener('click', () => window.print());
   againButton.addEventListener('click', () => start());

@@ -8,7 +8,8 @@
 //   paste TEXT  waits, then pastes TEXT (\n in it is a line end)
 //   ctrl-d      waits, then presses Ctrl-D in the empty box
 //   end         waits for the program to end; writes OUT/transcript-N.txt,
-//               OUT/status-N.txt and OUT/prints-N.txt for dialog N
+//               OUT/status-N.txt, OUT/exit-N.txt and OUT/prints-N.txt for
+//               dialog N
 //   pdf ANSWERS saves the print layout of the dialog just ended as
 //               OUT/letter.pdf and OUT/a4.pdf (WebKit's driver cannot
 //               print: there a WebKitGTK view of the page gets ANSWERS and
@@ -18,6 +19,19 @@
 //               page is wider than it (0 when it fits)
 //   disk        opens the page from file:// and writes its first screen to
 //               OUT/file.txt
+//   viewport W H  a W x H viewport (in Chromium a phone's: touch, scale 3)
+//   keys TEXT   waits, then types TEXT key by key, without Enter
+//   wait        waits until the program waits for an answer
+//   click SEL   waits, then clicks the element SEL (#yes, #no)
+//   enter       presses Enter wherever the focus is
+//   look NAME   writes OUT/look-NAME.txt: sizes, focus, the box's keypad and
+//               where it is (see probes.look)
+//   dark        the dark colour scheme (Chromium only)
+//   axe NAME    runs axe-core on the page; OUT/axe-NAME.txt lists the rules
+//               it found violated (Chromium and Firefox; after dark, only
+//               where the dark scheme could be set)
+//   paste-lines N ANSWER  waits, pastes N lines of ANSWER, waits again, and
+//               writes the milliseconds that took to OUT/paste-N.txt
 // At the end OUT/requests.txt lists the paths the server was asked for and
 // OUT/errors.txt what the page logged as errors.
 'use strict';
@@ -54,9 +68,25 @@ function serve() {
 // ---- What the page is asked, the same in every engine ------------------------
 const probes = {
   waiting: "return document.getElementById('answer-form').dataset.waiting === 'yes'",
-  ended: "return document.getElementById('status').textContent !== ''",
+  ended: "return document.getElementById('status').dataset.exitCode !== undefined",
   transcript: "return document.getElementById('transcript').textContent",
   status: "return document.getElementById('status').textContent",
+  exitCode: "return document.getElementById('status').dataset.exitCode",
+  look:
+    "const px = (e) => parseFloat(getComputedStyle(e).fontSize);" +
+    "const t = document.getElementById('transcript'); const box = document.getElementById('answer');" +
+    "const b = box.getBoundingClientRect(); const tables = [...t.querySelectorAll('.table')];" +
+    "const shown = [...document.querySelectorAll('button')].filter((x) => x.offsetParent !== null);" +
+    "const hint = document.getElementById('hint');" +
+    "return JSON.stringify({ prompt: px(t), box: Math.round(b.height), boxFont: px(box)," +
+    " table: tables.length ? Math.min(...tables.map(px)) : 0," +
+    " tableRight: tables.length ? Math.max(...tables.map((x) => x.getBoundingClientRect().right)) : 0," +
+    " width: document.documentElement.clientWidth," +
+    " buttons: shown.length ? Math.round(Math.min(...shown.map((x) => x.getBoundingClientRect().height))) : 0," +
+    " choices: !document.getElementById('choices').hidden, keypad: box.inputMode," +
+    " inView: !box.disabled ? b.top >= 0 && b.bottom <= window.innerHeight : true," +
+    " overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth," +
+    " focus: document.activeElement ? document.activeElement.id : '', hint: hint.textContent })",
   // The print dialog cannot be answered here: each call is counted.
   printCounter: 'window.__qdxPrints = 0; window.print = () => { window.__qdxPrints += 1; }; return 0',
   prints: 'const n = window.__qdxPrints; window.__qdxPrints = 0; return n',
@@ -80,6 +110,13 @@ async function puppeteerBrowser() {
   const puppeteer = require('puppeteer-core');
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-' + engine + '-'));
   const options = { headless: true, userDataDir: profile };
+  // A larger default font, as a buyer may set it.
+  const fontSize = Number(process.env.QDX_DEFAULT_FONT_SIZE || 0);
+  if (fontSize && engine === 'chromium') {
+    fs.mkdirSync(path.join(profile, 'Default'), { recursive: true });
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify(
+      { webkit: { webprefs: { default_font_size: fontSize } } }));
+  }
   if (engine === 'chromium') {
     options.executablePath = process.env.QDX_CHROMIUM || '/usr/bin/chromium';
     options.args = ['--disable-gpu', '--disable-quic', '--no-first-run',
@@ -109,6 +146,7 @@ async function puppeteerBrowser() {
       await page.type('#answer', text, { delay: 5 });
       await page.keyboard.press('Enter');
     },
+    async keys(text) { await page.type('#answer', text, { delay: 5 }); },
     async ctrlD() {
       await page.focus('#answer');
       await page.keyboard.down('Control');
@@ -117,6 +155,27 @@ async function puppeteerBrowser() {
     },
     async click(selector) { await page.click(selector); },
     async narrow() { await page.setViewport({ width: 390, height: 844 }); },
+    async viewport(width, height) {
+      if (engine === 'chromium')
+        await page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      else
+        await page.setViewport({ width, height });
+    },
+    async enter() { await page.keyboard.press('Enter'); },
+    // Firefox's driver has no media emulation: there the dark runs are left out.
+    async dark() {
+      if (engine !== 'chromium') return false;
+      await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+      return true;
+    },
+    async axe() {
+      const source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+      await page.evaluate(source);
+      return page.evaluate(async () => {
+        const result = await window.axe.run(document);
+        return result.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
+      });
+    },
     async pdf(file, format) {
       await page.pdf({ path: file, format, preferCSSPageSize: false });
     },
@@ -180,9 +239,13 @@ async function webkitBrowser() {
     },
     run,
     async type(text) {
+      await this.keys(text);
+      const box = await element('#answer');
+      await call('POST', s + '/element/' + box + '/value', { text: '\uE007' });
+    },
+    async keys(text) {
       const box = await element('#answer');
       for (const c of text) await call('POST', s + '/element/' + box + '/value', { text: c });
-      await call('POST', s + '/element/' + box + '/value', { text: '\uE007' });
     },
     async ctrlD() {
       await element('#answer');
@@ -196,6 +259,15 @@ async function webkitBrowser() {
     async narrow() {
       await call('POST', s + '/window/rect', { width: 390, height: 844 });
     },
+    async viewport(width, height) {
+      await call('POST', s + '/window/rect', { width, height });
+    },
+    async enter() {
+      await call('POST', s + '/actions', { actions: [{ type: 'key', id: 'keys', actions: [
+        { type: 'keyDown', value: '\uE007' }, { type: 'keyUp', value: '\uE007' }] }] });
+    },
+    async dark() { return false; },
+    async axe() { return null; },
     async pdf(file, format, answers) {
       const printer = spawn(process.env.QDX_PYTHON || '/usr/bin/python3',
         ['-W', 'ignore', path.join(__dirname, 'webkit_print.py'), pageUrl, file, format, ...answers],
@@ -232,6 +304,7 @@ async function main() {
     await browser.open(url);
     await browser.run(probes.printCounter);
     let dialog = 1;
+    let dark = false;
     for (const step of steps) {
       const [verb] = step.split(' ', 1);
       const text = step.slice(verb.length + 1);
@@ -248,6 +321,7 @@ async function main() {
         await until(browser, probes.ended, 'ended');
         write('transcript-' + dialog + '.txt', await browser.run(probes.transcript));
         write('status-' + dialog + '.txt', await browser.run(probes.status));
+        write('exit-' + dialog + '.txt', await browser.run(probes.exitCode));
         write('prints-' + dialog + '.txt', await browser.run(probes.prints));
         ++dialog;
       } else if (verb === 'pdf') {
@@ -260,6 +334,41 @@ async function main() {
         await browser.narrow();
         await sleep(200);
         write('overflow.txt', await browser.run(probes.overflow));
+      } else if (verb === 'viewport') {
+        // A phone's viewport may load the page anew: the print dialog is
+        // counted again from there.
+        const [w, h] = text.split(' ').map(Number);
+        await browser.viewport(w, h);
+        await sleep(200);
+        await browser.run(probes.printCounter);
+      } else if (verb === 'keys') {
+        await until(browser, probes.waiting, 'waited for an answer');
+        await browser.keys(text);
+      } else if (verb === 'wait') {
+        await until(browser, probes.waiting, 'waited for an answer');
+      } else if (verb === 'click') {
+        await until(browser, probes.waiting, 'waited for an answer');
+        await browser.click(text);
+      } else if (verb === 'enter') {
+        await browser.enter();
+        await sleep(100);
+      } else if (verb === 'look') {
+        await sleep(100);
+        write('look-' + text + '.txt', await browser.run(probes.look));
+      } else if (verb === 'dark') {
+        dark = await browser.dark();
+      } else if (verb === 'axe') {
+        if (text.includes('dark') && !dark) continue;
+        const found = await browser.axe();
+        if (found !== null) write('axe-' + text + '.txt', found.join('\n'));
+      } else if (verb === 'paste-lines') {
+        const [n, line] = text.split(' ');
+        await until(browser, probes.waiting, 'waited for an answer');
+        const t0 = Date.now();
+        await browser.run(probes.paste, (line + '\n').repeat(Number(n)));
+        await sleep(1);
+        await until(browser, probes.waiting, 'waited again after the paste');
+        write('paste-' + n + '.txt', Date.now() - t0);
       } else if (verb === 'disk') {
         await browser.open('file://' + path.resolve(pagePath));
         await until(browser, probes.waiting, 'waited for an answer from disk');
