@@ -1,6 +1,11 @@
-// The time from navigation start to the first prompt of qdx.html in
-// Chromium, as the page's own performance.now() has it: the median of
-// several loads. Prints milliseconds. Used by bench/run.
+// How soon qdx.html shows its first prompt in Chromium, beside a static page
+// with the same text (qdx.html without its script, the text in its place),
+// both with the CPU slowed 6 times, as on a slow phone:
+// for qdx.html the first frame after the prompt is in the page (and not
+// before its first contentful paint), for the static page its first
+// contentful paint. The medians of 9 loads of each, taken in turns; and how
+// long qdx.html takes to take and show a paste of 10,000 answers. Prints
+// "first-prompt MS static MS paste MS". Used by bench/run.
 //   NODE_PATH=<node_modules with puppeteer-core> node first_prompt.cjs QDX.HTML
 'use strict';
 const fs = require('fs');
@@ -8,8 +13,20 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
+const page = path.resolve(process.argv[2]);
+// The same text as qdx.html shows before the first answer.
+const text = 'QDX 1.1 Order processing program\n\nOver 200 copies price is negotiable\n\n' +
+  'Enter number of copies you want to order (1-999) : ';
+
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-bench-'));
+  const staticPage = path.join(profile, 'static.html');
+  // qdx.html itself, its script taken out and the text put where the
+  // program writes it: the same markup and style.
+  fs.writeFileSync(staticPage, fs.readFileSync(page, 'utf8')
+    .replace(/<script>[\s\S]*<\/script>/, '')
+    .replace('<div id="transcript" role="log" aria-label="The order dialog"></div>',
+      '<div id="transcript" role="log" aria-label="The order dialog">' + text + '</div>'));
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'];
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
@@ -17,23 +34,49 @@ const puppeteer = require('puppeteer-core');
     executablePath: process.env.QDX_CHROMIUM || '/usr/bin/chromium', headless: true, args,
     userDataDir: profile,
   });
-  const times = [];
+  const paint = "(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime";
+  const load = async (file, ready, time) => {
+    const tab = await browser.newPage();
+    await tab.emulateCPUThrottling(6);
+    await tab.goto('file://' + file);
+    await tab.waitForFunction(ready);
+    const t = await tab.evaluate(time);
+    await tab.close();
+    return t;
+  };
+  const qdx = [];
+  const plain = [];
+  let paste = 0;
   try {
     for (let i = 0; i < 9; ++i) {
-      const page = await browser.newPage();
-      await page.goto('file://' + path.resolve(process.argv[2]));
-      await page.waitForFunction(
-        "performance.getEntriesByName('qdx-first-prompt').length !== 0");
-      times.push(await page.evaluate(
-        "performance.getEntriesByName('qdx-first-prompt')[0].startTime"));
-      await page.close();
+      qdx.push(await load(page,
+        "performance.getEntriesByName('qdx-first-prompt-shown').length !== 0 && " + paint + " > 0",
+        "Math.max(performance.getEntriesByName('qdx-first-prompt-shown')[0].startTime, " + paint + ")"));
+      plain.push(await load(staticPage, paint + ' > 0', paint));
     }
+    const tab = await browser.newPage();
+    await tab.goto('file://' + page);
+    await tab.waitForFunction("document.getElementById('answer-form').dataset.waiting === 'yes'");
+    paste = await tab.evaluate(async () => {
+      const box = document.getElementById('answer');
+      const data = new DataTransfer();
+      data.setData('text/plain', '0\n'.repeat(10000));
+      const t0 = performance.now();
+      box.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      while (document.getElementById('answer-form').dataset.waiting !== 'yes')
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      return performance.now() - t0;
+    });
+    await tab.close();
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  times.sort((a, b) => a - b);
-  process.stdout.write(times[Math.floor(times.length / 2)].toFixed(1) + '\n');
+  const median = (v) => v.sort((a, b) => a - b)[Math.floor(v.length / 2)];
+  process.stdout.write('first-prompt ' + median(qdx).toFixed(1) + ' static ' +
+    median(plain).toFixed(1) + ' paste ' + paste.toFixed(0) + '\n');
 })().catch((e) => {
   process.stderr.write(String(e && e.stack || e) + '\n');
   process.exit(1);

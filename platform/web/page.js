@@ -135,8 +135,10 @@
       answer.disabled = false;
       answer.focus();
       answerForm.dataset.waiting = 'yes';
-      if (performance.getEntriesByName('qdx-first-prompt').length === 0)
+      if (performance.getEntriesByName('qdx-first-prompt').length === 0) {
         performance.mark('qdx-first-prompt');
+        requestAnimationFrame(() => performance.mark('qdx-first-prompt-shown'));
+      }
       return new Promise((resolve) => {
         r.wake = () => resolve(take(r, count));
       });
@@ -282,12 +284,15 @@
     againButton.hidden = true;
     answer.value = '';
     answer.disabled = false;
-    answer.focus();
     let code;
     try {
       if (compiled === null) {
-        const bytes = Uint8Array.from(atob(wasm), (c) => c.charCodeAt(0));
-        compiled = await WebAssembly.compile(bytes);
+        const raw = atob(wasm);
+        const bytes = new Uint8Array(raw.length);
+        for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+        // A module this small is compiled at once, so that the first
+        // prompt is shown with the page's first paint.
+        compiled = new WebAssembly.Module(bytes);
       }
       code = await qdxRun(compiled, io(r));
     } catch (e) {

@@ -55,7 +55,9 @@ async function qdxRun(module, io) {
     },
   };
 
-  const instance = await WebAssembly.instantiate(module, imports);
+  // At once, not in a later task: the first prompt is then in the page
+  // before its first paint.
+  const instance = new WebAssembly.Instance(module, imports);
   exports = instance.exports;
   try {
     exports.qdx_main();
