@@ -49,9 +49,14 @@ const text = 'QDX 1.1 Order processing program\n\nOver 200 copies price is negot
   let paste = 0;
   try {
     for (let i = 0; i < 9; ++i) {
+      // The first prompt is in the page from the start when the program's
+      // start-up confirmed the first screen the build put there: then it is
+      // on screen with the first paint; else from the first frame after the
+      // program wrote it.
       qdx.push(await load(page,
-        "performance.getEntriesByName('qdx-first-prompt-shown').length !== 0 && " + paint + " > 0",
-        "Math.max(performance.getEntriesByName('qdx-first-prompt-shown')[0].startTime, " + paint + ")"));
+        "performance.getEntriesByName('qdx-first-prompt-shown').length !== 0 && " + paint + ' > 0',
+        "Math.max(document.getElementById('transcript').dataset.firstScreen === 'built' ? 0 : " +
+        "performance.getEntriesByName('qdx-first-prompt-shown')[0].startTime, " + paint + ')'));
       plain.push(await load(staticPage, paint + ' > 0', paint));
     }
     const tab = await browser.newPage();

@@ -8,6 +8,7 @@
 
 #include "expected.hpp"
 #include "files.hpp"
+#include "process.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Case {
 };
 
 TEST(DosBox, RunsWithRedirectedFiles) {
-    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) {
+    if (!process::on_path("dosbox")) {
 #ifdef QDX_REQUIRE_ALL
         FAIL() << "dosbox is not installed";
 #else

@@ -5,7 +5,6 @@
 #include <stdint.h>
 
 #include "console/platform.hpp"
-#include "order/order.hpp"
 
 // From the linker script: the top of the 256-byte stack above .bss.
 extern "C" char __stack_top[];

@@ -66,11 +66,29 @@ compact("${page}" page)
 string(REGEX REPLACE "/\\*[^*]*\\*/" "" style "${style}")
 compact("${style}" style)
 
-string(REPLACE "@QDX_WASM@" "${wasm_base64}" page "${page}")
+string(REPLACE "@QDX_WASM@" "${wasm_base64}" html "${html}")
 set(script "\n${runner}\n${page}")
 set(style "\n${style}")
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
+
+# The first screen, the banner, the notice and the copies question, as the
+# program writes them at start-up, taken from its texts: shown with the
+# page's first paint, before the program has run. The page checks it
+# against what the program writes and shows what that is if they differ,
+# so a changed start-up is only slower to appear, never wrong.
+file(READ "${POOL}" pool)
+set(first_screen "")
+foreach(name banner price_notice copies_prompt)
+  string(REGEX MATCH "Text ${name} =[ \n]*piece\\(\"([^\"]*)\"\\)" found "${pool}")
+  set(text_${name} "${CMAKE_MATCH_1}")
+endforeach()
+if(text_banner AND text_price_notice AND text_copies_prompt)
+  set(first_screen "${text_banner}\n\n${text_price_notice}\n\n${text_copies_prompt}")
+  string(REPLACE "&" "&amp;" first_screen "${first_screen}")
+  string(REPLACE "<" "&lt;" first_screen "${first_screen}")
+endif()
+string(REPLACE "@QDX_FIRST_SCREEN@" "${first_screen}" html "${html}")
 
 # Placed by hand rather than by configure_file: the texts hold @ signs.
 string(REPLACE "@QDX_SCRIPT_HASH@" "${script_hash}" html "${html}")

@@ -2,7 +2,6 @@
 // and the form laid out for paper and printed through the browser.
 (function () {
   'use strict';
-  const wasm = '@QDX_WASM@';
   const columns = 80;
   const pageLines = 66;
   const sheetWidthIn = 7.2;
@@ -35,6 +34,11 @@
   // a space, as the summary's do), which is laid out unwrapped. Nothing
   // shown is read or laid out again, and the answer box is brought into
   // view once a frame, not once a write.
+  // The first screen, put in the page when it was built: until the
+  // program has written it, its writes are checked against it instead of
+  // shown; should they differ, what the program wrote is shown instead.
+  let firstScreen = transcript.textContent;
+  let firstWritten = '';
   let lineOpen = false;   // the last piece shown did not end its line
   let tableLine = null;   // the span of the table line being shown
   let scrollWanted = false;
@@ -59,6 +63,20 @@
   }
 
   function show(text, className) {
+    if (firstScreen !== '') {
+      if (!className && firstScreen.startsWith(text)) {
+        firstScreen = firstScreen.slice(text.length);
+        firstWritten += text;
+        lineOpen = text !== '' ? text[text.length - 1] !== '\n' : lineOpen;
+        if (firstScreen === '') transcript.dataset.firstScreen = 'built';
+        return;
+      }
+      transcript.dataset.firstScreen = 'rewritten';
+      firstScreen = '';
+      transcript.textContent = '';
+      lineOpen = false;
+      show(firstWritten);
+    }
     let at = 0;
     while (at < text.length) {
       const end = text.indexOf('\n', at);
@@ -271,9 +289,13 @@
 
   async function start() {
     const r = newRun();
+    // The first run finds its first screen in the page already.
+    if (run !== null) {
+      transcript.textContent = '';
+      lineOpen = false;
+      firstScreen = '';
+    }
     run = r;
-    transcript.textContent = '';
-    lineOpen = false;
     tableLine = null;
     formArea.textContent = '';
     status.textContent = '';
@@ -287,7 +309,7 @@
     let code;
     try {
       if (compiled === null) {
-        const raw = atob(wasm);
+        const raw = atob(document.getElementById('module').content.textContent);
         const bytes = new Uint8Array(raw.length);
         for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
         // A module this small is compiled at once, so that the first
@@ -366,5 +388,7 @@
   printButton.addEventListener('click', () => window.print());
   againButton.addEventListener('click', () => start());
 
-  start();
+  // The first screen is in the page already: the program is compiled and
+  // run once it is painted.
+  requestAnimationFrame(() => setTimeout(start, 0));
 })();

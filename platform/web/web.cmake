@@ -21,9 +21,10 @@ add_custom_command(OUTPUT ${QDX_WASM}
 
 set(QDX_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform/web)
 set(QDX_PAGE_PARTS ${QDX_WEB_DIR}/qdx.html.in ${QDX_WEB_DIR}/style.css ${QDX_WEB_DIR}/page.js
-  ${QDX_WEB_DIR}/runner.js ${QDX_WEB_DIR}/make_page.cmake)
+  ${QDX_WEB_DIR}/runner.js ${QDX_WEB_DIR}/make_page.cmake ${CMAKE_CURRENT_SOURCE_DIR}/text/pool.hpp)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qdx.html
   COMMAND ${CMAKE_COMMAND} -DWASM=${QDX_WASM} -DWEB_DIR=${QDX_WEB_DIR}
+          -DPOOL=${CMAKE_CURRENT_SOURCE_DIR}/text/pool.hpp
           -DOUT=${CMAKE_CURRENT_BINARY_DIR}/qdx.html -P ${QDX_WEB_DIR}/make_page.cmake
   DEPENDS ${QDX_WASM} ${QDX_PAGE_PARTS}
   COMMENT "Making qdx.html")

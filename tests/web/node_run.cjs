@@ -12,7 +12,7 @@ const fs = require('fs');
 const [runnerPath, pagePath, mode, casesPath, wait] = process.argv.slice(2);
 const { qdxRun } = require(runnerPath);
 const page = fs.readFileSync(pagePath, 'latin1');
-const found = /const wasm = '([A-Za-z0-9+/=]*)'/.exec(page);
+const found = /<template id="module">([A-Za-z0-9+/=]*)<\/template>/.exec(page);
 if (!found) {
   process.stderr.write('no module in ' + pagePath + '\n');
   process.exit(99);
