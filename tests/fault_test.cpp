@@ -173,32 +173,23 @@ private:
     size_t from_ = 0;
 };
 
+// Also on a terminal left non-blocking, as another program may leave it:
+// it is waited on, and every answer is taken.
 TEST(Terminal, PromptsWaitOnTheirLineAndRejectionsLeaveABlankLine) {
-    Terminal t;
-    for (const expected::Typed& typed : expected::typed_worked_example) {
-        ASSERT_TRUE(t.wait_for(typed.prompt)) << t.seen();
-        t.type(typed.answer);
-    }
-    EXPECT_EQ(t.finish(), 0);
+    for (bool nonblocking : {false, true}) {
+        Terminal t(nonblocking);
+        for (const expected::Typed& typed : expected::typed_worked_example) {
+            ASSERT_TRUE(t.wait_for(typed.prompt)) << t.seen();
+            if (nonblocking) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            t.type(typed.answer);
+        }
+        EXPECT_EQ(t.finish(), 0) << nonblocking;
 
-    // The last Enter leaves the cursor on a line of its own.
-    std::vector<std::string> expected_screen = expected::typed_worked_example_screen;
-    expected_screen.push_back("");
-    EXPECT_EQ(render(t.seen()), expected_screen);
-}
-
-// A terminal left non-blocking is waited on: every answer is taken.
-TEST(Terminal, ANonBlockingTerminalIsWaitedOn) {
-    Terminal t(true);
-    for (const expected::Typed& typed : expected::typed_worked_example) {
-        ASSERT_TRUE(t.wait_for(typed.prompt)) << t.seen();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        t.type(typed.answer);
+        // The last Enter leaves the cursor on a line of its own.
+        std::vector<std::string> expected_screen = expected::typed_worked_example_screen;
+        expected_screen.push_back("");
+        EXPECT_EQ(render(t.seen()), expected_screen) << nonblocking;
     }
-    EXPECT_EQ(t.finish(), 0);
-    std::vector<std::string> expected_screen = expected::typed_worked_example_screen;
-    expected_screen.push_back("");
-    EXPECT_EQ(render(t.seen()), expected_screen);
 }
 
 // Standard input a non-blocking pipe whose writer sends the answers late:
