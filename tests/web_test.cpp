@@ -353,7 +353,8 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     EXPECT_EQ(out.file("errors.txt"), "");
 }
 
-// A buyer on a phone, upright and on its side: text at 16 px or more, the
+// A buyer on a phone, upright, on its side and zoomed to 200 %: text at 16
+// px or more, the
 // summary unwrapped within the screen at 9 px or more, the box and the
 // buttons 44 px tall and the box in view after every answer; the number
 // keypad at a number question, Yes and No at a letter question; a hint
@@ -369,7 +370,10 @@ TEST_P(Browser, ABuyerOnAPhone) {
         "type x\nlook 6\nclick #yes\nlook 7\naxe summary\ntype maybe\nlook 8\ntype yes\nlook 9\n"
         "click #yes\nlook 10\nend\nlook end\naxe end\nenter\nenter\nend\n"
         "dark\naxe end-dark\nagain\nviewport 844 390\nwait\naxe start-dark\nlook 11\ntype 6\n"
-        "look 12\ntype 2\nlook 13\nclick #no\nlook 14\nclick #no\nend\nlook 15\n";
+        "look 12\ntype 2\nlook 13\nclick #no\nlook 14\nclick #no\nend\nlook 15\n"
+        // At 200 % zoom the same phone is 195 CSS px wide.
+        "again\nviewport 195 422\nwait\nlook 16\ntype 6\nlook 17\ntype 2\nlook 18\ntype y\n"
+        "look 19\n";
     OutDir out;
     ASSERT_EQ(run_browser(engine, steps, out.path), "");
 
@@ -398,6 +402,12 @@ TEST_P(Browser, ABuyerOnAPhone) {
                                    "text",    "numeric", "numeric", "text",    "text"};
     const bool hinted[] = {false, true, true, false, true, false, true, false, true, true,
                            false, false, false, false, false};
+    for (int i = 16; i <= 19; ++i) {
+        const std::string look = out.file("look-" + std::to_string(i) + ".txt");
+        EXPECT_EQ(look_value(look, "inView"), 1) << "zoomed, look " << i << ": " << look;
+        EXPECT_EQ(look_value(look, "overflow"), 0) << "zoomed, look " << i << ": " << look;
+        EXPECT_GE(look_value(look, "box"), 44) << "zoomed, look " << i << ": " << look;
+    }
     for (int i = 0; i <= 15; ++i) {
         const std::string look = out.file("look-" + std::to_string(i) + ".txt");
         const std::string what = "look " + std::to_string(i) + ": " + look;

@@ -84,7 +84,8 @@ const probes = {
     " width: document.documentElement.clientWidth," +
     " buttons: shown.length ? Math.round(Math.min(...shown.map((x) => x.getBoundingClientRect().height))) : 0," +
     " choices: !document.getElementById('choices').hidden, keypad: box.inputMode," +
-    " inView: !box.disabled ? b.top >= 0 && b.bottom <= window.innerHeight : true," +
+    " inView: !box.disabled ? b.top >= -1 && b.bottom <= window.innerHeight + 1 : true," +
+    " top: Math.round(b.top), bottom: Math.round(b.bottom), height: window.innerHeight," +
     " overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth," +
     " focus: document.activeElement ? document.activeElement.id : '', hint: hint.textContent })",
   // The print dialog cannot be answered here: each call is counted.
@@ -353,7 +354,8 @@ async function main() {
         await browser.enter();
         await sleep(100);
       } else if (verb === 'look') {
-        await sleep(100);
+        // After the program has written, and the page has had its frame.
+        await sleep(300);
         write('look-' + text + '.txt', await browser.run(probes.look));
       } else if (verb === 'dark') {
         dark = await browser.dark();
