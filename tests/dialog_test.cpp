@@ -116,7 +116,7 @@ TEST(EndOfInput, ReadErrorIsTheSameFailure) {
 }
 
 TEST(StartUp, ShrinksMemoryOnceBeforeWriting) {
-    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nY\r\n");
+    fake::Run run = fake::run_dialog(dialogs::worked_example);
     EXPECT_EQ(run.shrinks, 1);
     EXPECT_EQ(run.writes_before_shrink, 0u);
     EXPECT_EQ(run.reads_before_shrink, 0u);

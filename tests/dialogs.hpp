@@ -34,6 +34,11 @@ inline std::string times(const std::string& s, int n) {
     return all;
 }
 
+// The worked example's answers, 6 copies, 2 diskettes, Canada or the
+// U.S.A., print: with CR LF line ends, as DOS has them, and with LF.
+inline const std::string worked_example = "6\r\n2\r\ny\r\nY\r\n";
+inline const std::string worked_example_lf = "6\n2\ny\nY\n";
+
 inline std::vector<Dialog> all() {
     using namespace std::string_literals;
     using namespace expected;
@@ -44,8 +49,8 @@ inline std::vector<Dialog> all() {
         return crlf + summary(c, d, y) + print_question;
     };
     return {
-        {"worked example", "6\r\n2\r\ny\r\nY\r\n", worked, "", worked_form, 0},
-        {"worked example LF", "6\n2\ny\nY\n", worked, "", worked_form, 0},
+        {"worked example", worked_example, worked, "", worked_form, 0},
+        {"worked example LF", worked_example_lf, worked, "", worked_form, 0},
         {"one copy printed", "1\r\nn\r\ny\r\n", screen(1, 1, 'N'), "", priced(1, 1, 'N'), 0},
         {"one copy not printed", "1\nn\nn\n", screen(1, 1, 'N'), "", "", 0},
         {"largest order", "999\r\n999\r\nN\r\nY\r\n", screen(999, 999, 'N'), "",

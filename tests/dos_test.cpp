@@ -70,7 +70,7 @@ TEST(DosProgram, IsSmall) {
 // instruction an 8086 lacks, on each.
 TEST(DosProgram, RunsOnEveryProcessorFromThe8086) {
     for (dos::Cpu cpu : {dos::Cpu::i8086, dos::Cpu::i286, dos::Cpu::i386}) {
-        dos::Run r = dos::run(image, "6\r\n2\r\ny\r\nY\r\n", 0, cpu);
+        dos::Run r = dos::run(image, dialogs::worked_example, 0, cpu);
         expect_sound(r, "worked example");
         EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
         EXPECT_EQ(r.err, "");
@@ -113,8 +113,8 @@ TEST(DosProgram, EveryInstructionIsAn8086s) {
 }
 
 TEST(DosProgram, WholeRuns) {
-    struct { const char* input; unsigned copies, diskettes; char delivery; bool printed; } runs[] = {
-        {"6\r\n2\r\ny\r\nY\r\n", 6, 2, 'Y', true},
+    struct { std::string input; unsigned copies, diskettes; char delivery; bool printed; } runs[] = {
+        {dialogs::worked_example, 6, 2, 'Y', true},
         {"1\r\nn\r\ny\r\n", 1, 1, 'N', true},
         {"999\r\n999\r\nN\r\nY\r\n", 999, 999, 'N', true},
         {"1\r\nn\r\nn\r\n", 1, 1, 'N', false},
@@ -150,20 +150,20 @@ TEST(DosProgram, PrinterFaultsAreReported) {
     struct Case {
         const char* what;
         dos::Faults faults;
-        const char* input;
+        std::string input;
         std::string err;
         int exit_code;
     } cases[] = {
-        {"handle 4 closed", {0, -1, 6}, "6\r\n2\r\ny\r\nY\r\n",
+        {"handle 4 closed", {0, -1, 6}, dialogs::worked_example,
          not_printed + "handle 4 is not open\r\n", 2},
-        {"the first write failed", {-1, 0, 0x53}, "6\r\n2\r\ny\r\nY\r\n",
+        {"the first write failed", {-1, 0, 0x53}, dialogs::worked_example,
          not_printed + "the printer did not take the form\r\n", 2},
-        {"only the 50th write failed", {-1, 49, 0x53}, "6\r\n2\r\ny\r\nY\r\n",
+        {"only the 50th write failed", {-1, 49, 0x53}, dialogs::worked_example,
          not_printed + "the printer did not take the form\r\n", 2},
-        {"every write from the 100th", {99, -1, 5}, "6\r\n2\r\ny\r\nY\r\n",
+        {"every write from the 100th", {99, -1, 5}, dialogs::worked_example,
          not_printed + "the printer did not take the form\r\n", 2},
         // A carry is a failure whatever AX holds.
-        {"a carry with AX 0", {-1, 3, 0}, "6\r\n2\r\ny\r\nY\r\n",
+        {"a carry with AX 0", {-1, 3, 0}, dialogs::worked_example,
          not_printed + "the printer did not take the form\r\n", 2},
         {"not printed", {0, -1, 6}, "6\r\n2\r\ny\r\nN\r\n", "", 0},
     };
@@ -207,7 +207,7 @@ TEST(DosProgram, NoTranslationOfLoneLineFeeds) {
 }
 
 TEST(DosProgram, AsksForWholeBuffersAndReadsNothingElse) {
-    dos::Run r = dos::run(image, "6\r\n2\r\ny\r\nY\r\n", 1);
+    dos::Run r = dos::run(image, dialogs::worked_example, 1);
     EXPECT_EQ(r.fault, "");
     // Every byte comes alone, and nothing is read after the last answer.
     EXPECT_EQ(r.read_requests, std::vector<uint16_t>(12, 128));

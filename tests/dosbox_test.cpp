@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
 #include "process.hpp"
@@ -31,7 +32,7 @@ TEST(DosBox, RunsWithRedirectedFiles) {
 #endif
     }
     const Case cases[] = {
-        {"6\r\n2\r\ny\r\nY\r\n", expected::screen(6, 2, 'Y'), 0},
+        {dialogs::worked_example, expected::screen(6, 2, 'Y'), 0},
         {"1\r\nn\r\ny\r\n", expected::screen(1, 1, 'N'), 0},
         {"999\r\n999\r\nN\r\nY\r\n", expected::screen(999, 999, 'N'), 0},
         {"6\r\n2\r\n",
@@ -40,7 +41,7 @@ TEST(DosBox, RunsWithRedirectedFiles) {
          1},
         // Started with handle 4 closed: the dialog runs to its end, and the
         // form that could not be printed ends with 2.
-        {"6\r\n2\r\ny\r\nY\r\n", expected::screen(6, 2, 'Y'), 2, "CLOSE4.COM"},
+        {dialogs::worked_example, expected::screen(6, 2, 'Y'), 2, "CLOSE4.COM"},
         {"6\r\n2\r\ny\r\nN\r\n", expected::screen(6, 2, 'Y'), 0, "CLOSE4.COM"},
     };
     char name[] = "/tmp/qdx-dosbox-XXXXXX";

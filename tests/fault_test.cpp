@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs.hpp"
 #include "expected.hpp"
 #include "process.hpp"
 
@@ -57,7 +58,7 @@ TEST(OutputFault, WritesThatTakeNothingEndNoRun) {
         std::string out, err, prn;
         int exit_code;
     } cases[] = {
-        {"1", "6\n2\ny\nY\n", "", "", expected::form(expected::worked_example_summary), 0},
+        {"1", dialogs::worked_example_lf, "", "", expected::form(expected::worked_example_summary), 0},
         {"2", "", expected::start + expected::copies_question, "", "", 1},
         {"12", "6\n", "", "", "", 1},
     };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
 
@@ -18,7 +19,7 @@ std::vector<std::string> split_lines(const std::string& s) {
 }
 
 TEST(OrderForm, WorkedExampleWholeForm) {
-    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nY\r\n");
+    fake::Run run = fake::run_dialog(dialogs::worked_example);
     EXPECT_EQ(run.prn, expected::form(expected::worked_example_summary));
     EXPECT_EQ(run.out, expected::screen(6, 2, 'Y'));
     EXPECT_EQ(run.out.size(), 748u);
@@ -27,7 +28,7 @@ TEST(OrderForm, WorkedExampleWholeForm) {
 }
 
 TEST(OrderForm, FieldsLineUpByColumn) {
-    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nY\r\n");
+    fake::Run run = fake::run_dialog(dialogs::worked_example);
     std::vector<std::string> line = split_lines(run.prn);
     auto at = [&](int number) { return line[static_cast<size_t>(number - 1)]; };
     EXPECT_EQ(at(1).find("QDX"), 26u);
@@ -90,7 +91,7 @@ TEST(PrintQuestion, EndOfInputAbortsWithoutPrinting) {
 }
 
 TEST(OrderForm, NothingReachesThePrinterBeforeTheAnswer) {
-    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nY\r\n");
+    fake::Run run = fake::run_dialog(dialogs::worked_example);
     size_t first_printer_write = 0;
     while (run.writes[first_printer_write].channel != 4) ++first_printer_write;
     for (size_t i = first_printer_write; i < run.writes.size(); ++i)

@@ -113,7 +113,7 @@ TEST_F(DebianPackage, ItsProgramAndManPageWorkUnpacked) {
     EXPECT_EQ(control.output, "control\nmd5sums\n");
 
     process::Options o;
-    o.input = dialogs::answers({"6", "2", "y", "Y"}, "\n");
+    o.input = dialogs::worked_example_lf;
     process::Result r = process::run(o, root + "/usr/bin/qdx");
     EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
     EXPECT_EQ(r.prn, expected::form(expected::worked_example_summary));

@@ -23,7 +23,7 @@ const std::string linux_program = QDX_PROGRAM;
 const std::string windows_program = QDX_EXE;
 const std::string launcher = QDX_LAUNCH;
 const std::string wine = QDX_WINE;
-const std::string printed_order = dialogs::answers({"6", "2", "y", "Y"}, "\n");
+const std::string printed_order = dialogs::worked_example_lf;
 
 // What wine needs of this environment, and `extra`.
 std::vector<std::string> wine_environment(std::vector<std::string> extra = {}) {
