@@ -3,7 +3,7 @@
 // both with the CPU slowed 6 times, as on a slow phone:
 // for qdx.html the first frame after the prompt is in the page (and not
 // before its first contentful paint), for the static page its first
-// contentful paint. The medians of 9 loads of each, taken in turns; and how
+// contentful paint. The medians of 10 loads of each, taken in turns; and how
 // long qdx.html takes to take and show a paste of 10,000 answers. Prints
 // "first-prompt MS static MS paste MS". Used by bench/run.
 //   NODE_PATH=<node_modules with puppeteer-core> node first_prompt.cjs QDX.HTML
@@ -48,16 +48,25 @@ const text = 'QDX 1.1 Order processing program\n\nOver 200 copies price is negot
   const plain = [];
   let paste = 0;
   try {
-    for (let i = 0; i < 9; ++i) {
+    // Taken in turns, each first in every other pair: the first load of a
+    // pair is the slower one.
+    const loadQdx = async () => qdx.push(await load(page,
+      "performance.getEntriesByName('qdx-first-prompt-shown').length !== 0 && " + paint + ' > 0',
+      "Math.max(document.getElementById('transcript').dataset.firstScreen === 'built' ? 0 : " +
+      "performance.getEntriesByName('qdx-first-prompt-shown')[0].startTime, " + paint + ')'));
+    const loadStatic = async () => plain.push(await load(staticPage, paint + ' > 0', paint));
+    for (let i = 0; i < 10; ++i) {
       // The first prompt is in the page from the start when the program's
       // start-up confirmed the first screen the build put there: then it is
       // on screen with the first paint; else from the first frame after the
       // program wrote it.
-      qdx.push(await load(page,
-        "performance.getEntriesByName('qdx-first-prompt-shown').length !== 0 && " + paint + ' > 0',
-        "Math.max(document.getElementById('transcript').dataset.firstScreen === 'built' ? 0 : " +
-        "performance.getEntriesByName('qdx-first-prompt-shown')[0].startTime, " + paint + ')'));
-      plain.push(await load(staticPage, paint + ' > 0', paint));
+      if (i % 2 === 0) {
+        await loadQdx();
+        await loadStatic();
+      } else {
+        await loadStatic();
+        await loadQdx();
+      }
     }
     const tab = await browser.newPage();
     await tab.goto('file://' + page);

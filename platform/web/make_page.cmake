@@ -72,6 +72,16 @@ set(style "\n${style}")
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
 
+# The page's script waits in a template, as text, and a loader of one line
+# runs it once the page has been painted: the first screen is on screen
+# without waiting for the script to be read. The policy allows both by
+# their hashes.
+set(loader "requestAnimationFrame(function () { setTimeout(function () { var s = document.createElement('script'); s.textContent = document.getElementById('code').content.textContent; document.body.appendChild(s); }); });")
+csp_hash("${loader}" loader_hash)
+set(code "${script}")
+string(REPLACE "&" "&amp;" code "${code}")
+string(REPLACE "<" "&lt;" code "${code}")
+
 # The first screen, the banner, the notice and the copies question, as the
 # program writes them at start-up, taken from its texts: shown with the
 # page's first paint, before the program has run. The page checks it
@@ -92,7 +102,9 @@ string(REPLACE "@QDX_FIRST_SCREEN@" "${first_screen}" html "${html}")
 
 # Placed by hand rather than by configure_file: the texts hold @ signs.
 string(REPLACE "@QDX_SCRIPT_HASH@" "${script_hash}" html "${html}")
+string(REPLACE "@QDX_LOADER_HASH@" "${loader_hash}" html "${html}")
 string(REPLACE "@QDX_STYLE_HASH@" "${style_hash}" html "${html}")
 string(REPLACE "@QDX_STYLE@" "${style}" html "${html}")
-string(REPLACE "@QDX_SCRIPT@" "${script}" html "${html}")
+string(REPLACE "@QDX_LOADER@" "${loader}" html "${html}")
+string(REPLACE "@QDX_CODE@" "${code}" html "${html}")
 file(WRITE "${OUT}" "${html}")

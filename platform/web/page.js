@@ -388,7 +388,6 @@
   printButton.addEventListener('click', () => window.print());
   againButton.addEventListener('click', () => start());
 
-  // The first screen is in the page already: the program is compiled and
-  // run once it is painted.
-  requestAnimationFrame(() => setTimeout(start, 0));
+  // The page has been painted, with its first screen, before this runs.
+  start();
 })();
