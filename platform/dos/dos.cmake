@@ -39,6 +39,15 @@ if(NOT qdx_status EQUAL 0 OR NOT qdx_clang_major OR NOT EXISTS "${qdx_clang_reso
   return()
 endif()
 
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/dos/probe.cpp "int probe;\n")
+execute_process(COMMAND ${QDX_MSP430_CLANG} --target=msp430 -ffreestanding -emit-llvm -c
+  ${CMAKE_CURRENT_BINARY_DIR}/dos/probe.cpp -o ${CMAKE_CURRENT_BINARY_DIR}/dos/probe.bc
+  RESULT_VARIABLE qdx_status OUTPUT_QUIET ERROR_QUIET)
+if(NOT qdx_status EQUAL 0)
+  qdx_dos_missing("${QDX_MSP430_CLANG} cannot compile for the msp430 target")
+  return()
+endif()
+
 set(qdx_llvm_hints /usr/lib/llvm-${qdx_clang_major}/bin)
 foreach(tool llvm-link opt llc)
   string(MAKE_C_IDENTIFIER "QDX_${tool}" var)
