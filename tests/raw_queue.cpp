@@ -102,7 +102,9 @@ public:
         setenv("CUPS_SERVER", socket_.c_str(), 1);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until) {
-            if (std::system("lpstat -r 2>/dev/null | grep -qx 'scheduler is running'") == 0)
+            if (std::system(("lpstat -h '" + socket_ +
+                             "' -r 2>/dev/null | grep -qx 'scheduler is running'")
+                                .c_str()) == 0)
                 return true;
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -112,6 +114,10 @@ public:
         pid_ = -1;
         return false;
     }
+
+    // The scheduler's socket: every lpadmin names it, so that no queue can
+    // ever be added to the system's own scheduler.
+    const std::string& socket() const { return socket_; }
 
 private:
     pid_t pid_ = -1;
@@ -147,14 +153,15 @@ RawQueue::RawQueue(const std::string& stem) : name_(stem + "-" + std::to_string(
         getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         listen(listener_, 1) != 0)
         return;
-    const std::string add = "lpadmin -p " + name_ + " -E -v socket://127.0.0.1:" +
+    const std::string add = "lpadmin -h '" + spooler.socket() + "' -p " + name_ +
+                            " -E -v socket://127.0.0.1:" +
                             std::to_string(ntohs(address.sin_port)) + " -m raw";
     ready_ = std::system(quiet(add).c_str()) == 0;
 }
 
 RawQueue::~RawQueue() {
     if (listener_ >= 0) close(listener_);
-    if (ready_) std::system(quiet("lpadmin -x " + name_).c_str());
+    if (ready_) std::system(quiet("lpadmin -h '" + spooler.socket() + "' -x " + name_).c_str());
 }
 
 std::string RawQueue::receive() {
