@@ -275,6 +275,14 @@ TEST(Fd4, AFailedAppendOnAFullFileSystemTakesBackWhatItWrote) {
         rmdir(dir);
         GTEST_SKIP() << "no tmpfs could be mounted here";
     }
+    // Unmounted and removed however the test ends.
+    struct Mounted {
+        std::string dir;
+        ~Mounted() {
+            EXPECT_EQ(std::system(("umount " + dir).c_str()), 0);
+            rmdir(dir.c_str());
+        }
+    } mounted{dir};
     // Two pages: one for the forms file, one taken by a filler, so that the
     // second form fits only as far as the end of the first page.
     const std::string forms = std::string(dir) + "/forms.txt";
@@ -293,8 +301,6 @@ TEST(Fd4, AFailedAppendOnAFullFileSystemTakesBackWhatItWrote) {
     r = process::run(o, program);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_file(forms), printed_form + printed_form);
-    EXPECT_EQ(std::system(("umount " + std::string(dir)).c_str()), 0);
-    rmdir(dir);
 }
 
 // A printer pipe that is full and non-blocking is waited for, not taken for

@@ -419,6 +419,7 @@ TEST(Translator, RefusesWhatItDoesNotKnow) {
         {"call #f\nrrc r13", "rrc where the carry is not known"},
         {"and r12, r13\naddc r12, r13", "addc where the carry is not known"},
         {"cmp r12, r13\njeq nowhere", "a conditional jump out of the code"},
+        {"jmp .Lnowhere", "a jump to a label that is not in the code"},
         {"jeq .L1", "a flag is read before anything sets it"},
         {".byte 5", "data in a code section is not known"},
         {".int 5", "directive not known"},

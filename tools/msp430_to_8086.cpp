@@ -367,20 +367,17 @@ const RegMap* M = &default_map;  // the map of the function being translated
 
 const char* home(int r) { return M->home[r]; }
 bool in_hw(int r) { return M->home[r] != nullptr; }
-const char* low(int r) {
+// The byte halves of CX, BX and DX, which SI, DI and memory do not have.
+const char* half(int r, bool high) {
     std::string h = M->home[r] ? M->home[r] : "";
-    if (h == "%cx") return "%cl";
-    if (h == "%bx") return "%bl";
-    if (h == "%dx") return "%dl";
+    static const char* const halves[][3] = {{"%cx", "%cl", "%ch"}, {"%bx", "%bl", "%bh"},
+                                            {"%dx", "%dl", "%dh"}};
+    for (const auto& x : halves)
+        if (h == x[0]) return x[high ? 2 : 1];
     return nullptr;
 }
-const char* high(int r) {
-    std::string h = M->home[r] ? M->home[r] : "";
-    if (h == "%cx") return "%ch";
-    if (h == "%bx") return "%bh";
-    if (h == "%dx") return "%dh";
-    return nullptr;
-}
+const char* low(int r) { return half(r, false); }
+const char* high(int r) { return half(r, true); }
 bool is_base(int r) {
     std::string h = M->home[r] ? M->home[r] : "";
     return h == "%bx" || h == "%si" || h == "%di";
@@ -1025,9 +1022,13 @@ void write_program(const Program& p, std::ostream& out) {
         const std::string& op = it.insn.op;
         if (op == "ret") continue;
         if (op == "jmp") {
-            auto t = label_at.find(it.insn.ops[0].expr);
-            // A jump out of the file is a tail call: no flag goes with it.
-            if (t != label_at.end() && !entries.count(it.insn.ops[0].expr)) succ[i].push_back(t->second);
+            const std::string& target = it.insn.ops[0].expr;
+            auto t = label_at.find(target);
+            // A jump to a routine is a tail call: no flag goes with it. A
+            // local label must be one of this file's code.
+            if (t == label_at.end() && target.rfind(".L", 0) == 0)
+                refuse(it.line, "a jump to a label that is not in the code", it.insn.text);
+            if (t != label_at.end() && !entries.count(target)) succ[i].push_back(t->second);
             continue;
         }
         if (op[0] == 'j') {

@@ -29,16 +29,17 @@
   const encoder = new TextEncoder();
   const bytesOf = (text) => encoder.encode(text);
 
-  // Output is only ever appended: a new text node for each piece, inside
-  // the line's own span when the line is a table line (one that starts with
-  // a space, as the summary's do), which is laid out unwrapped. Nothing
-  // shown is read or laid out again, and the answer box is brought into
-  // view once a frame, not once a write.
   // The first screen, put in the page when it was built: until the
   // program has written it, its writes are checked against it instead of
   // shown; should they differ, what the program wrote is shown instead.
   let firstScreen = transcript.textContent;
   let firstWritten = '';
+
+  // Output is only ever appended: a new text node for each piece, inside
+  // the line's own span when the line is a table line (one that starts with
+  // a space, as the summary's do), which is laid out unwrapped. Nothing
+  // shown is read or laid out again, and the answer box is brought into
+  // view once a frame, not once a write.
   let lineOpen = false;   // the last piece shown did not end its line
   let tableLine = null;   // the span of the table line being shown
   let scrollWanted = false;
@@ -98,7 +99,8 @@
 
   function newRun() {
     return {
-      input: [],         // bytes typed and not yet read
+      input: [],         // bytes typed, from input[next] on not yet read
+      next: 0,
       ended: false,      // the buyer ended the input
       wake: null,        // resolves a read that waits
       form: [],          // what the program printed
@@ -108,14 +110,20 @@
     };
   }
 
+  // The next bytes typed, at most `count`. A queue read from its front by
+  // an index, so that a paste of many lines costs each line the same.
   function take(r, count) {
-    if (r.input.length === 0) return r.ended ? new Uint8Array(0) : null;
-    const first = r.input[0];
+    if (r.next === r.input.length) {
+      r.input.length = 0;
+      r.next = 0;
+      return r.ended ? new Uint8Array(0) : null;
+    }
+    const first = r.input[r.next];
     if (first.length <= count) {
-      r.input.shift();
+      r.input[r.next++] = null;
       return first;
     }
-    r.input[0] = first.subarray(count);
+    r.input[r.next] = first.subarray(count);
     return first.subarray(0, count);
   }
 
