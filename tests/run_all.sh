@@ -30,7 +30,7 @@ install_missing() {
 
 echo "==== Installing what the tests need"
 install_missing cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev \
-  dosbox clang llvm binutils lld binaryen valgrind strace python3 g++-mingw-w64-x86-64 wine wine64 xvfb \
+  dosbox clang llvm binutils lld binaryen esbuild valgrind strace python3 g++-mingw-w64-x86-64 wine wine64 xvfb \
   xdotool ghostscript poppler-utils unzip build-essential dpkg-dev debhelper lintian groff \
   man-db chromium firefox-esr webkit2gtk-driver python3-gi gir1.2-webkit2-4.1 ||
   { echo "cannot install the packages the tests need"; echo "0 passed, 1 failed"; exit 1; }

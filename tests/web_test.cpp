@@ -122,7 +122,7 @@ TEST(WebProgram, ReadsThatWaitGiveTheSameDialogs) {
 TEST(WebPage, OneSmallSelfContainedFile) {
     const std::string html = files::read_file(page);
     ASSERT_FALSE(html.empty());
-    EXPECT_LE(html.size(), 24u * 1024u);
+    EXPECT_LE(html.size(), 16u * 1024u);
     auto count = [&html](const std::string& what) {
         size_t n = 0;
         for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1))

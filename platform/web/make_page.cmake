@@ -1,8 +1,10 @@
 # Makes qdx.html, one self-contained page: the template with its style and
-# its one script inlined, the WebAssembly module in the script as base64,
-# and a Content-Security-Policy that allows that script and that style by
-# their hashes, and nothing from anywhere else.
-#   cmake -DWASM=qdx.wasm -DWEB_DIR=platform/web -DOUT=qdx.html -P make_page.cmake
+# its one script inlined, minified by esbuild when ESBUILD names it, the
+# WebAssembly module gzipped, as base64, and a Content-Security-Policy that
+# allows that script and that style by their hashes, and nothing from
+# anywhere else.
+#   cmake -DWASM=qdx.wasm -DWEB_DIR=platform/web -DOUT=qdx.html [-DESBUILD=esbuild]
+#         -P make_page.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Base64 of bytes given in hex.
@@ -45,7 +47,19 @@ function(csp_hash text out)
   set(${out} "${b64}" PARENT_SCOPE)
 endfunction()
 
-file(READ "${WASM}" wasm_hex HEX)
+# The module gzipped, by cmake's own archive writer: no other tool needed.
+# Its header's time stamp is zeroed, so the same module makes the same page.
+set(gzipped "${OUT}.wasm.gz")
+file(ARCHIVE_CREATE OUTPUT "${gzipped}" PATHS "${WASM}" FORMAT raw COMPRESSION GZip
+     COMPRESSION_LEVEL 9)
+file(READ "${gzipped}" wasm_hex HEX)
+file(REMOVE "${gzipped}")
+string(SUBSTRING "${wasm_hex}" 0 8 gzip_magic)
+if(NOT gzip_magic STREQUAL "1f8b0800")
+  message(FATAL_ERROR "${WASM}: not gzipped as expected: ${gzip_magic}")
+endif()
+string(SUBSTRING "${wasm_hex}" 16 -1 gzip_rest)
+set(wasm_hex "${gzip_magic}00000000${gzip_rest}")
 base64_of_hex("${wasm_hex}" wasm_base64)
 
 file(READ "${WEB_DIR}/runner.js" runner)
@@ -61,14 +75,37 @@ function(compact text out)
   string(REGEX REPLACE "\n\n+" "\n" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
-compact("${runner}" runner)
-compact("${page}" page)
-string(REGEX REPLACE "/\\*[^*]*\\*/" "" style "${style}")
-compact("${style}" style)
+
+# esbuild minifies for the oldest browsers the page runs in (the first with
+# DecompressionStream), so that it writes nothing newer than they read.
+set(browsers chrome80,firefox113,safari16.4)
+function(minify text loader out)
+  set(file "${OUT}.${loader}")
+  file(WRITE "${file}" "${text}")
+  execute_process(COMMAND "${ESBUILD}" --minify --loader=${loader} --target=${browsers}
+                  --log-level=warning
+                  INPUT_FILE "${file}" OUTPUT_VARIABLE text RESULT_VARIABLE failed)
+  file(REMOVE "${file}")
+  if(failed)
+    message(FATAL_ERROR "esbuild could not minify the page's ${loader}")
+  endif()
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+if(ESBUILD)
+  minify("${runner}\n${page}" js script)
+  minify("${style}" css style)
+else()
+  compact("${runner}" runner)
+  compact("${page}" page)
+  string(REGEX REPLACE "/\\*[^*]*\\*/" "" style "${style}")
+  compact("${style}" style)
+  set(script "\n${runner}\n${page}")
+  set(style "\n${style}")
+endif()
 
 string(REPLACE "@QDX_WASM@" "${wasm_base64}" html "${html}")
-set(script "\n${runner}\n${page}")
-set(style "\n${style}")
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
 

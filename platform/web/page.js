@@ -317,12 +317,14 @@
     let code;
     try {
       if (compiled === null) {
+        // The module is in the page gzipped, as base64. The first screen
+        // is in the page already, so the time it takes to inflate and
+        // compile is not seen.
         const raw = atob(document.getElementById('module').content.textContent);
         const bytes = new Uint8Array(raw.length);
         for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-        // A module this small is compiled at once, so that the first
-        // prompt is shown with the page's first paint.
-        compiled = new WebAssembly.Module(bytes);
+        const inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+        compiled = await WebAssembly.compile(await new Response(inflated).arrayBuffer());
       }
       code = await qdxRun(compiled, io(r));
     } catch (e) {

@@ -1,8 +1,17 @@
 # qdx.html: the core and the web layer compiled for wasm32 with clang,
 # linked by lld with no C library, made able to wait for the buyer by
-# wasm-opt (asyncify, for the read import alone), then inlined with the
-# page's script and style into one file.
+# wasm-opt (asyncify, for the read import alone), then gzipped and inlined
+# with the page's script and style into one file. esbuild, where found,
+# minifies the script and the style; without it they lose only their
+# comments and indentation.
 find_program(QDX_WASM_OPT wasm-opt REQUIRED)
+find_program(QDX_ESBUILD esbuild)
+set(QDX_PAGE_ESBUILD "")
+if(QDX_ESBUILD)
+  set(QDX_PAGE_ESBUILD ${QDX_ESBUILD})
+else()
+  message(STATUS "esbuild not found: qdx.html's script and style are not minified")
+endif()
 
 add_executable(qdx_wasm ${QDX_CORE_SOURCES} ${QDX_HOSTED_SOURCES} platform/web/web.cpp)
 target_include_directories(qdx_wasm PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -23,7 +32,7 @@ set(QDX_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform/web)
 set(QDX_PAGE_PARTS ${QDX_WEB_DIR}/qdx.html.in ${QDX_WEB_DIR}/style.css ${QDX_WEB_DIR}/page.js
   ${QDX_WEB_DIR}/runner.js ${QDX_WEB_DIR}/make_page.cmake ${CMAKE_CURRENT_SOURCE_DIR}/text/pool.hpp)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qdx.html
-  COMMAND ${CMAKE_COMMAND} -DWASM=${QDX_WASM} -DWEB_DIR=${QDX_WEB_DIR}
+  COMMAND ${CMAKE_COMMAND} -DWASM=${QDX_WASM} -DWEB_DIR=${QDX_WEB_DIR} -DESBUILD=${QDX_PAGE_ESBUILD}
           -DPOOL=${CMAKE_CURRENT_SOURCE_DIR}/text/pool.hpp
           -DOUT=${CMAKE_CURRENT_BINARY_DIR}/qdx.html -P ${QDX_WEB_DIR}/make_page.cmake
   DEPENDS ${QDX_WASM} ${QDX_PAGE_PARTS}

@@ -17,7 +17,13 @@ if (!found) {
   process.stderr.write('no module in ' + pagePath + '\n');
   process.exit(99);
 }
-const wasmModule = new WebAssembly.Module(Buffer.from(found[1], 'base64'));
+// The module is gzipped, inflated by DecompressionStream as in the page.
+async function loadModule() {
+  const inflated = new Blob([Buffer.from(found[1], 'base64')]).stream()
+    .pipeThrough(new DecompressionStream('gzip'));
+  return WebAssembly.compile(await new Response(inflated).arrayBuffer());
+}
+let wasmModule;
 
 async function standalone() {
   const io = {
@@ -65,7 +71,10 @@ async function batch() {
   fs.writeSync(1, results.join('\n') + '\n');
 }
 
-(mode === '--batch' ? batch() : standalone()).catch((e) => {
+loadModule().then((m) => {
+  wasmModule = m;
+  return mode === '--batch' ? batch() : standalone();
+}).catch((e) => {
   process.stderr.write('node_run: ' + (e && e.stack || e) + '\n');
   process.exit(98);
 });
