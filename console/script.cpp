@@ -5,6 +5,9 @@
 
 namespace qdx {
 
+static_assert(script_code::widest_field <= digit_image_size &&
+              script_code::number_code + script_code::widest_field <= 0xFF);
+
 namespace {
 
 // Kept out of the loop below, which mostly writes plain slices.
@@ -15,14 +18,21 @@ namespace {
 
 }  // namespace
 
-void write_pieces(Channel channel, const uint8_t* script, const uint16_t* numbers) {
-    for (uint8_t count = *script++; count != 0; --count, script += 3) {
-        const uint8_t length = script[0];
-        const uint16_t at = static_cast<uint16_t>(script[1] | script[2] << 8);
-        if (length != 0)
-            write_text(channel, Text{text::pool + at, length});
-        else
-            write_number(channel, at, *numbers++);
+void write_pieces(Channel channel, const uint8_t* codes, const uint16_t* numbers) {
+    using namespace script_code;
+    for (uint8_t code; (code = *codes++) != end_of_script;) {
+        if (code >= number_code) {
+            write_number(channel, static_cast<uint16_t>(code - number_code), *numbers++);
+            continue;
+        }
+        Text slice = text::crlf;
+        if (code <= longest_slice) {
+            slice = Text{text::pool + (codes[0] | static_cast<uint16_t>(codes[1]) << 8), code};
+            codes += 2;
+        } else if (code != line_end) {
+            slice = Text{text::spaces.data, static_cast<uint16_t>(code - run_code)};
+        }
+        write_text(channel, slice);
     }
 }
 

@@ -17,14 +17,14 @@ constexpr Channel out = channel_output;
 
 using namespace text;
 
-constexpr auto start_up = script(banner, crlf, crlf, price_notice, crlf);
+constexpr auto start_up = script<pieces(banner, crlf, crlf, price_notice, crlf)>;
 
 // Every attempt at a question starts on a fresh line: after an echoed
 // answer that was refused, the prompt stands after a blank line.
-constexpr auto copies_attempt = script(crlf, copies_prompt);
+constexpr auto copies_attempt = script<pieces(crlf, copies_prompt)>;
 constexpr auto diskettes_attempt =  // the copies ordered
-    script(crlf, diskettes_prompt, number(0), prompt_close);
-constexpr auto delivery_attempt = script(crlf, delivery_prompt);
+    script<pieces(crlf, diskettes_prompt, number(0), prompt_close)>;
+constexpr auto delivery_attempt = script<pieces(crlf, delivery_prompt)>;
 
 // The copies prompt spells out the largest answer it takes.
 consteval int32_t limit_in_prompt() {

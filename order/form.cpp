@@ -17,7 +17,7 @@ consteval Text u(uint16_t n) { return underscores_n(n); }
 // Lines 1 to 38: the title and the fields to fill in by hand. Fields under
 // one another start in the same column: 11 and 34 on lines 15 and 16; 11,
 // 34 and 59 on lines 18 and 19; 17 and 34 on lines 22 and 23.
-constexpr auto form_head = script(
+constexpr auto form_head = script<pieces(
     sp(26), form_title, crlf,                                               // 1
     crlf, crlf, crlf,                                                       // 2-4
     name_label, sp(5), u(68), crlf,                                         // 5
@@ -46,11 +46,11 @@ constexpr auto form_head = script(
     crlf, crlf,                                                             // 30-31
     comments_label, sp(2), u(48), crlf,                                     // 32
     crlf, underline, crlf, crlf, underline, crlf,                           // 33-36
-    crlf, crlf);                                                            // 37-38
+    crlf, crlf)>;                                                           // 37-38
 
 // After the summary: payment and the seller's address; the page ends with
 // CR FF in place of the last line end.
-constexpr auto form_tail = script(
+constexpr auto form_tail = script<pieces(
     crlf, crlf,
     payment, payee_name, mail_to, crlf,
     crlf,
@@ -59,9 +59,9 @@ constexpr auto form_tail = script(
     sp(15), payee_town, crlf,
     sp(15), payee_postal, crlf,
     crlf,
-    thank_you, page_end);
+    thank_you, page_end)>;
 
-constexpr auto print_attempt = script(crlf, print_prompt);
+constexpr auto print_attempt = script<pieces(crlf, print_prompt)>;
 
 }  // namespace
 

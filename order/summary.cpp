@@ -20,19 +20,19 @@ constexpr uint16_t amount_width = 4;
 // The "$" of every amount stands in column 46, the amount in columns 47 to
 // 50 and its ".00" in 51 to 53; rules run from column 11 to 53.
 constexpr auto first_copy_line =
-    script(blanks(13), first_copy, first_copy_dots, first_copy_amount, cents, crlf);
+    script<pieces(blanks(13), first_copy, first_copy_dots, first_copy_amount, cents, crlf)>;
 constexpr auto copies_line =  // count, unit price, amount
-    script(blanks(11), number(count_width), copies_at, number(unit_price_width), each,
-           copies_dots, number(amount_width), cents, crlf);
-constexpr auto rule_line = script(blanks(10), rule, crlf);
+    script<pieces(blanks(11), number(count_width), copies_at, number(unit_price_width), each,
+                  copies_dots, number(amount_width), cents, crlf)>;
+constexpr auto rule_line = script<pieces(blanks(10), rule, crlf)>;
 constexpr auto subtotal_line =
-    script(blanks(34), subt, otal, number(amount_width), cents, crlf);
-constexpr auto first_diskette_label = script(blanks(28), first, diskette, label_end);
+    script<pieces(blanks(34), subt, otal, number(amount_width), cents, crlf)>;
+constexpr auto first_diskette_label = script<pieces(blanks(28), first, diskette, label_end)>;
 constexpr auto additional_line =  // extra diskettes, their price
-    script(blanks(16), number(count_width), additional, diskette, plural, label_end,
-           number(amount_width), cents, crlf);
+    script<pieces(blanks(16), number(count_width), additional, diskette, plural, label_end,
+                  number(amount_width), cents, crlf)>;
 constexpr auto total_line =
-    script(total_line_start, otal, number(amount_width), taxes_included, crlf);
+    script<pieces(total_line_start, otal, number(amount_width), taxes_included, crlf)>;
 
 // ---- What the schedule and the texts must agree on ----------------------
 //
