@@ -20,17 +20,20 @@ namespace {
 
 void write_pieces(Channel channel, const uint8_t* codes, const uint16_t* numbers) {
     using namespace script_code;
-    for (uint8_t code; (code = *codes++) != end_of_script;) {
-        if (code >= number_code) {
-            write_number(channel, static_cast<uint16_t>(code - number_code), *numbers++);
-            continue;
-        }
-        Text slice = text::crlf;
+    for (;;) {
+        const uint8_t code = *codes++;
+        Text slice;
         if (code <= longest_slice) {
+            if (code == end_of_script) return;
             slice = Text{text::pool + (codes[0] | static_cast<uint16_t>(codes[1]) << 8), code};
             codes += 2;
-        } else if (code != line_end) {
-            slice = Text{text::spaces.data, static_cast<uint16_t>(code - run_code)};
+        } else if (code < number_code) {
+            slice = code == line_end
+                        ? text::crlf
+                        : Text{text::spaces.data, static_cast<uint16_t>(code - run_code)};
+        } else {
+            write_number(channel, static_cast<uint16_t>(code - number_code), *numbers++);
+            continue;
         }
         write_text(channel, slice);
     }
