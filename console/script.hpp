@@ -13,9 +13,9 @@ namespace qdx {
 
 // How a script is written down, one code byte a piece:
 //   end_of_script                   the script ends;
-//   1 to longest_slice             a pool slice of that length, its pool
+//   1 to longest_slice              a pool slice of that length, its pool
 //                                   offset in the next two bytes, low first;
-//   line_end                        the line end, text::crlf;
+//   line_end (run_code + 0)         the line end, text::crlf;
 //   run_code + n, n = 1 to longest_run
 //                                   the n pool bytes from text::spaces on:
 //                                   a run of spaces, or a slice that starts
