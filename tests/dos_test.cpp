@@ -74,7 +74,7 @@ TEST(DosProgram, RunsOnEveryProcessorFromThe8086) {
         expect_sound(r, "worked example");
         EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.prn, expected::form(expected::worked_example_summary));
+        EXPECT_EQ(r.prn, expected::form(expected::summary(6, 2, 'Y')));
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.functions.front(), 0x4A);
     }
@@ -116,7 +116,8 @@ TEST(DosProgram, WholeRuns) {
     struct { std::string input; unsigned copies, diskettes; char delivery; bool printed; } runs[] = {
         {dialogs::worked_example, 6, 2, 'Y', true},
         {"1\r\nn\r\ny\r\n", 1, 1, 'N', true},
-        {"999\r\n999\r\nN\r\nY\r\n", 999, 999, 'N', true},
+        {dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}), expected::most,
+         expected::most, 'N', true},
         {"1\r\nn\r\nn\r\n", 1, 1, 'N', false},
     };
     for (const auto& w : runs) {
@@ -146,7 +147,7 @@ TEST(DosProgram, EndOfInput) {
 // the dialog runs on, and at the end one line says why, with exit code 2.
 TEST(DosProgram, PrinterFaultsAreReported) {
     const std::string not_printed = "qdx: the order form was not printed: ";
-    const std::string form = expected::form(expected::worked_example_summary);
+    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
     struct Case {
         const char* what;
         dos::Faults faults;

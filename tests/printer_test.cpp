@@ -21,7 +21,7 @@ namespace {
 
 const std::string program = QDX_PROGRAM;
 const std::string printed_order = dialogs::worked_example_lf;
-const std::string printed_form = expected::form(expected::worked_example_summary);
+const std::string printed_form = expected::form(expected::summary(6, 2, 'Y'));
 const std::string not_printed = "qdx: the order form was not printed: ";
 
 using files::read_file;
