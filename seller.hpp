@@ -14,7 +14,7 @@ namespace qdx {
 
 inline constexpr Settings seller{
     // The product's name in the banner, the form's title and its last line:
-    // 1 to 54 printable ASCII characters.
+    // 1 to 52 printable ASCII characters.
     .product = "QDX",
     // The product's version, after its name in the banner and on the package:
     // 1 or more characters, and at most 53 with the name.

@@ -38,14 +38,15 @@ struct Settings {
 
 // The room the texts leave. A line on the screen or the form is at most 79
 // columns. The banner is the product, a space, the version and
-// " Order processing program" (25); the form's last line is " Thank you
-// for ordering " (24), the product and "."; the payment line is 60
+// " Order processing program" (25), which leaves the product 52 with a
+// version of one character; the form's title (the product and 24) and its
+// last line (24, the product and ".") have more room. The payment line is 60
 // characters and the payee's name; an address line is 15 spaces and its
 // text. Prices and counts stand in fields of fixed width on the summary.
 namespace room {
 inline constexpr uint16_t line = 79;
-inline constexpr uint16_t product = line - 24 - 1;       // 54
 inline constexpr uint16_t product_and_version = line - 25 - 1;  // 53
+inline constexpr uint16_t product = product_and_version - 1;    // 52
 inline constexpr uint16_t payee_name = line - 60;        // 19
 inline constexpr uint16_t address_line = line - 15;      // 64
 inline constexpr uint32_t unit_price = 99;               // width 2
@@ -55,10 +56,10 @@ inline constexpr uint32_t amount = 9999;                 // width 4
 
 // Every problem, in the order they are looked for, with its message.
 #define QDX_SETTINGS_PROBLEMS(X)                                                              \
-    X(product, "seller.hpp: .product must be 1 to 54 printable ASCII characters "              \
-               "(the form's last line has room for 54)")                                       \
-    X(version, "seller.hpp: .version must be 1 or more printable ASCII characters, and "       \
-               ".product and .version together at most 53 (the banner's 79 columns)")          \
+    X(product, "seller.hpp: .product must be 1 to 52 printable ASCII characters (the "         \
+               "banner's 79 columns hold it, a space, the version and 25 more)")               \
+    X(version, "seller.hpp: .version must be 1 or more printable ASCII characters, and at "    \
+               "most 53 with .product (the banner's 79 columns)")                              \
     X(payee_name, "seller.hpp: .payee_name must be 1 to 19 printable ASCII characters "        \
                   "(the payment line's 79 columns)")                                           \
     X(payee_street, "seller.hpp: .payee_street, the address's second line, must be 1 to 64 "   \
