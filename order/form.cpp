@@ -19,7 +19,7 @@ consteval Text u(uint16_t n) { return underscores_n(n); }
 // one another start in the same column: 11 and 34 on lines 15 and 16; 11,
 // 34 and 59 on lines 18 and 19; 17 and 34 on lines 22 and 23.
 constexpr auto form_head = script(
-    sp((form_width - form_title.length) / 2), form_title, crlf,             // 1
+    sp(title_margin), form_title, crlf,                                     // 1
     crlf, crlf, crlf,                                                       // 2-4
     name_label, sp(5), u(68), crlf,                                         // 5
     crlf,                                                                   // 6

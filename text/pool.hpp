@@ -86,8 +86,9 @@ enum class Part : uint8_t {
 namespace pool_detail {
 
 // One part's text while the pool is put together. Settings that do not
-// fit are refused above; here they are only cut short, so that nothing
-// else fails to compile after the message.
+// fit are refused above; here they are only cut short, and an empty one
+// stands as a space, so that nothing else fails to compile after the
+// message.
 struct Line {
     static constexpr uint16_t room = 96;
     char c[room];
@@ -96,6 +97,11 @@ struct Line {
     constexpr Line& add(const char* s) {
         for (; *s != '\0' && length < room; ++s) c[length++] = *s;
         return *this;
+    }
+    constexpr Line& add_setting(const char* s) {
+        const uint16_t before = length;
+        add(s);
+        return length == before ? add(' ', 1) : *this;
     }
     constexpr Line& add(char ch, uint16_t times) {
         for (; times > 0 && length < room; --times) c[length++] = ch;
@@ -143,7 +149,7 @@ consteval Line part_text(Part part) {
     case Part::additional: return l.add(" additional");
     case Part::plural: return l.add("(s)");
     case Part::banner:
-        return l.add(s.product).add(" ").add(s.version).add(" Order processing program");
+        return l.add_setting(s.product).add(" ").add_setting(s.version).add(" Order processing program");
     case Part::price_notice:
         return l.add("Over ").add_number(s.negotiable_over, 0).add(" copies price is negotiable");
     case Part::copies_prompt:
@@ -156,7 +162,7 @@ consteval Line part_text(Part part) {
     case Part::input_failure: return l.add("Cannot read from standard input. Program aborted.");
     case Part::crlf: return l.add("\r\n");
     case Part::page_end: return l.add("\r\f");
-    case Part::form_title: return l.add(s.product).add(" REGISTRATION/ORDER FORM");
+    case Part::form_title: return l.add_setting(s.product).add(" REGISTRATION/ORDER FORM");
     case Part::name_label: return l.add(" Name:");
     case Part::company_label: return l.add(" Company:");
     case Part::address_label: return l.add(" Address:");
@@ -176,12 +182,12 @@ consteval Line part_text(Part part) {
     case Part::comments_label: return l.add(" Comments and/or Suggestions:");
     case Part::underline: return l.add(' ', 1).add('_', 78);
     case Part::payment: return l.add(" Please attach Check or Money order payable to ");
-    case Part::payee_name: return l.add(s.payee_name);
+    case Part::payee_name: return l.add_setting(s.payee_name);
     case Part::mail_to: return l.add(" and mail to:");
-    case Part::payee_street: return l.add(s.payee_street);
-    case Part::payee_town: return l.add(s.payee_town);
-    case Part::payee_postal: return l.add(s.payee_postal);
-    case Part::thank_you: return l.add(" Thank you for ordering ").add(s.product).add(".");
+    case Part::payee_street: return l.add_setting(s.payee_street);
+    case Part::payee_town: return l.add_setting(s.payee_town);
+    case Part::payee_postal: return l.add_setting(s.payee_postal);
+    case Part::thank_you: return l.add(" Thank you for ordering ").add_setting(s.product).add(".");
     case Part::count: break;
     }
     return l;
@@ -319,8 +325,10 @@ inline constexpr Text payee_town = piece(Part::payee_town);
 inline constexpr Text payee_postal = piece(Part::payee_postal);
 inline constexpr Text thank_you = piece(Part::thank_you);
 
-// The form's width, over which its title is centred.
+// The form's width, and the spaces before its title that centre it there.
 inline constexpr uint16_t form_width = 79;
+inline constexpr uint16_t title_margin =
+    form_title.length + 2 <= form_width ? (form_width - form_title.length) / 2 : 1;
 
 }  // namespace text
 }  // namespace qdx
