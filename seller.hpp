@@ -13,28 +13,33 @@
 namespace qdx {
 
 inline constexpr Settings seller{
-    // The product's name in the banner, the form's title and its last line.
+    // The product's name in the banner, the form's title and last line: 1 to 52 characters.
     .product = "QDX",
-    // The product's version, after its name in the banner and on the package.
+    // The product's version, after its name in the banner: 1 or more, with the name at most 53.
     .version = "1.1",
-    // Whom the cheque is payable to, and the first line of the address.
+    // Whom the cheque is payable to, the address's first line: 1 to 19 characters.
     .payee_name = "Maplewick Softworks",
-    // The payee's street, town and postal lines.
+    // The payee's street, town and postal lines: 1 to 64 characters each.
     .payee_street = "Box 1100, 404 Imaginary Lane",
     .payee_town = "Nowhereville, Ontario",
     .payee_postal = "Z9Z 9Z9  CANADA",
-    // The first copy's price in dollars.
+    // The first copy's price in dollars: 1 to 99.
     .first_copy_price = 28,
-    // The copies after the first, row by row: {copies in the row, dollars each}.
+    // The copies after the first: up to 12 {copies, dollars each} rows, prices 1 to 99 (*).
     .schedule = {{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8}},
-    // The notice says the price of more copies than this is negotiable.
+    // The notice says the price of more copies than this is negotiable: 1 to max_copies.
     .negotiable_over = 200,
-    // The most copies one order takes.
+    // The most copies one order takes: 1 to 999.
     .max_copies = 999,
-    // The first diskette's price outside Canada and the U.S.A.; inside it is free.
+    // The first diskette outside Canada and the U.S.A. (inside, it is free): 1 to 9999 dollars.
     .outside_delivery_charge = 8,
-    // The price of each diskette after the first.
+    // Each diskette after the first: 1 dollar or more (*).
     .additional_diskette_price = 1,
 };
+
+// (*) The rows must hold max_copies - 1 copies; the last row a largest order
+// reaches takes the rest. No amount of the largest order (every copy, a
+// diskette each, delivered outside Canada and the U.S.A.), nor its subtotal
+// or total, may pass 9999 dollars. Texts are printable ASCII.
 
 }  // namespace qdx

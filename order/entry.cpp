@@ -26,26 +26,6 @@ constexpr auto diskettes_attempt =  // the copies ordered
     script<pieces(crlf, diskettes_prompt, number(0), prompt_close)>;
 constexpr auto delivery_attempt = script<pieces(crlf, delivery_prompt)>;
 
-// The copies prompt spells out the largest answer it takes.
-consteval int32_t limit_in_prompt() {
-    const Text p = copies_prompt;
-    for (uint16_t at = 0; at + 3 <= p.length; ++at) {
-        if (p.data[at] != '(' || p.data[at + 1] != '1' || p.data[at + 2] != '-') continue;
-        int32_t value = 0;
-        for (at = static_cast<uint16_t>(at + 3); at < p.length && p.data[at] != ')'; ++at) {
-            if (p.data[at] < '0' || p.data[at] > '9') return -1;
-            value = value * 10 + (p.data[at] - '0');
-        }
-        return value;
-    }
-    return -1;
-}
-static_assert(limit_in_prompt() == max_copies, "the copies prompt must spell max_copies");
-
-}  // namespace
-
-namespace {
-
 // One attempt at a question: the prompt, then the answer.
 Answer attempt_answer(const uint8_t* attempt, const uint16_t* numbers) {
     write_pieces(out, attempt, numbers);
@@ -82,7 +62,7 @@ void run_order_dialog() {
 
     write_script(out, start_up);
 
-    order.copies = ask_number(copies_attempt, max_copies);
+    order.copies = ask_number(copies_attempt, seller.max_copies);
     build_price_lines(order.copies);
     if (order.copies > 1) order.diskettes = ask_number(diskettes_attempt, order.copies);
     order.delivery = ask_letter(delivery_attempt);

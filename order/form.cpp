@@ -14,11 +14,12 @@ using namespace text;
 consteval Text sp(uint16_t n) { return blanks(n); }
 consteval Text u(uint16_t n) { return underscores_n(n); }
 
-// Lines 1 to 38: the title and the fields to fill in by hand. Fields under
+// Lines 1 to 38: the title, centred, and the fields to fill in by hand
+// (with an odd margin, the extra space goes after the title). Fields under
 // one another start in the same column: 11 and 34 on lines 15 and 16; 11,
 // 34 and 59 on lines 18 and 19; 17 and 34 on lines 22 and 23.
 constexpr auto form_head = script<pieces(
-    sp(26), form_title, crlf,                                               // 1
+    sp(title_margin), form_title, crlf,                                     // 1
     crlf, crlf, crlf,                                                       // 2-4
     name_label, sp(5), u(68), crlf,                                         // 5
     crlf,                                                                   // 6

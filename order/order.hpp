@@ -11,11 +11,8 @@ namespace qdx {
 template <size_t N, size_t M>
 struct Script;  // console/script.hpp
 
-// The most copies one order takes; the copies question spells it out.
-inline constexpr uint16_t max_copies = 999;
-
 struct Order {
-    uint16_t copies;     // 1 to max_copies
+    uint16_t copies;     // 1 to seller.max_copies
     uint16_t diskettes;  // 1 to copies; 1 until asked, and for one copy
     char delivery;       // 'Y' Canada or U.S.A., 'N' elsewhere, 0 until asked
 };

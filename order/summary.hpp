@@ -5,30 +5,34 @@
 #include <stdint.h>
 
 #include "console/platform.hpp"
+#include "text/pool.hpp"
 
 namespace qdx {
 
-struct PriceTier {
-    uint16_t copies;
-    uint16_t unit_price;
+// The schedule as the program carries it: the seller's rows that the
+// largest order reaches (seller.hpp), in order, pricing the copies after
+// the first. The last of them takes all the rest of the largest order.
+inline constexpr size_t tiers_in_use = rows_in_use(seller);
+
+struct Schedule {
+    // One row of room at least; with one copy the most, that row is {0, 0}
+    // and prices nothing.
+    PriceTier rows[tiers_in_use > 0 ? tiers_in_use : 1];
 };
 
-// The first copy's price; the schedule prices the copies after it, row by
-// row in order, and the last row's count stands for all the rest.
-inline constexpr uint16_t first_copy_price = 28;
-inline constexpr PriceTier schedule[] = {
-    {4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8},
-};
-// The first diskette is free in Canada and the U.S.A. and costs this
-// elsewhere; every further one costs the same everywhere.
-inline constexpr uint16_t outside_delivery_charge = 8;
-inline constexpr uint16_t additional_diskette_price = 1;
+consteval Schedule schedule_in_use() {
+    Schedule s{};
+    for (size_t i = 0; i < tiers_in_use; ++i) s.rows[i] = seller.schedule[i];
+    return s;
+}
+
+inline constexpr Schedule schedule = schedule_in_use();
 
 // One row of the order's price list; the list ends at the first row whose
 // count is 0. An order takes at most one row a tier.
 using PriceLine = PriceTier;
 
-inline constexpr size_t max_price_lines = sizeof schedule / sizeof schedule[0] + 1;
+inline constexpr size_t max_price_lines = tiers_in_use + 1;
 extern PriceLine price_lines[max_price_lines];
 
 // Prices the copies after the first from the schedule.

@@ -30,7 +30,7 @@ std::string repeated(const std::string& question, size_t times) {
 
 TEST(Copies, InvalidAnswersAreAskedAgainSilently) {
     const std::vector<std::string> invalid = {
-        "0", "1000", "5 6", "5x", "-5", "", "   ", "65536", "65537", "99999999999",
+        "0", expected::too_many_text, "5 6", "5x", "-5", "", "   ", "65536", "65537", "99999999999",
         "4294967296", "5\t6", "+5", "x 5"};
     std::vector<std::string> answers = invalid;
     answers.push_back("7");
@@ -44,7 +44,7 @@ TEST(Copies, InvalidAnswersAreAskedAgainSilently) {
 
 TEST(Copies, AcceptedForms) {
     struct { std::string answer; uint16_t copies; } cases[] = {
-        {"999", 999}, {"007", 7}, {"  12  ", 12}, {"2", 2}, {std::string("5\0" "6", 3), 5},
+        {expected::most_text, static_cast<uint16_t>(expected::most)}, {"007", 7}, {"  12  ", 12}, {"2", 2}, {std::string("5\0" "6", 3), 5},
         {"1", 1}};
     for (const auto& c : cases) {
         answered({c.answer});
@@ -65,8 +65,8 @@ TEST(Diskettes, BoundedByTheCopies) {
     EXPECT_EQ(qdx::order.diskettes, 6);
     answered({"6", "1"});
     EXPECT_EQ(qdx::order.diskettes, 1);
-    answered({"999", "999"});
-    EXPECT_EQ(qdx::order.diskettes, 999);
+    answered({expected::most_text, expected::most_text});
+    EXPECT_EQ(qdx::order.diskettes, expected::most);
 }
 
 TEST(Delivery, OneLetterYOrNInEitherCase) {

@@ -1,6 +1,7 @@
 // Every named dialog, once: its input and what a hosted program must give
 // for it (standard output, standard error, the form, the exit code), put
-// together from the program's documented texts (expected.hpp). Every
+// together from the program's documented texts and the seller's settings
+// (expected.hpp); the dialogs assume a largest order of 7 copies or more. Every
 // platform's comparison runs the whole table through expect_every_dialog.
 #pragma once
 
@@ -39,24 +40,32 @@ inline std::string times(const std::string& s, int n) {
 inline const std::string worked_example = "6\r\n2\r\ny\r\nY\r\n";
 inline const std::string worked_example_lf = "6\n2\ny\nY\n";
 
+// Each answer followed by `end`.
+inline std::string answers(const std::vector<std::string>& lines,
+                           const std::string& end = "\r\n") {
+    std::string s;
+    for (const auto& l : lines) s += l + end;
+    return s;
+}
+
 inline std::vector<Dialog> all() {
     using namespace std::string_literals;
     using namespace expected;
     const std::string worked = screen(6, 2, 'Y');
-    const std::string worked_form = form(worked_example_summary);
+    const std::string worked_form = form(summary(6, 2, 'Y'));
     const auto priced = [](unsigned c, unsigned d, char y) { return form(summary(c, d, y)); };
     const auto after_delivery = [](unsigned c, unsigned d, char y) {
         return crlf + summary(c, d, y) + print_question;
     };
-    return {
+    std::vector<Dialog> table = {
         {"worked example", worked_example, worked, "", worked_form, 0},
         {"worked example LF", worked_example_lf, worked, "", worked_form, 0},
         {"one copy printed", "1\r\nn\r\ny\r\n", screen(1, 1, 'N'), "", priced(1, 1, 'N'), 0},
         {"one copy not printed", "1\nn\nn\n", screen(1, 1, 'N'), "", "", 0},
-        {"largest order", "999\r\n999\r\nN\r\nY\r\n", screen(999, 999, 'N'), "",
-         priced(999, 999, 'N'), 0},
-        {"largest order LF", "999\n999\nN\nY\n", screen(999, 999, 'N'), "",
-         priced(999, 999, 'N'), 0},
+        {"largest order", answers({most_text, most_text, "N", "Y"}), screen(most, most, 'N'), "",
+         priced(most, most, 'N'), 0},
+        {"largest order LF", answers({most_text, most_text, "N", "Y"}, "\n"),
+         screen(most, most, 'N'), "", priced(most, most, 'N'), 0},
         {"rejected answers", "0\nabc\n3\n4\n3 3\n2\nmaybe\nn\nx\nN\n",
          start + times(copies_question, 3) + times(diskettes_question(3), 3) +
              times(delivery_question, 2) + after_delivery(3, 2, 'N') + print_question,
@@ -64,7 +73,7 @@ inline std::vector<Dialog> all() {
         {"rejected print answers", "1\r\ny\r\nyes\r\n\r\nno\r\ny now\r\n",
          screen(1, 1, 'Y') + times(print_question, 3), "", priced(1, 1, 'Y'), 0},
         {"every copies rejection",
-         "0\n1000\n5 6\n5x\n-5\n\n   \n65536\n65537\n99999999999\n4294967296\n5\t6\n+5\n007\n"
+         "0\n" + too_many_text + "\n5 6\n5x\n-5\n\n   \n65536\n65537\n99999999999\n4294967296\n5\t6\n+5\n007\n"
          "0\n8\n65542\n7\nyes\nx\nYN\n\n   \nN whatever\nY\n",
          start + times(copies_question, 14) + times(diskettes_question(7), 4) +
              times(delivery_question, 6) + after_delivery(7, 7, 'N'),
@@ -97,13 +106,18 @@ inline std::vector<Dialog> all() {
         // that are dropped, not stored past the answer.
         {"a CR past the kept length", "6" + std::string(124, ' ') + "\rx\n2\ny\nn\n", worked, "",
          "", 0},
-        {"many schedule rows", "101\n50\nn\nY\n", screen(101, 50, 'N'), "", priced(101, 50, 'N'),
-         0},
-        {"two hundred and one", "201\n\n201\n3\ny\ny\n",
-         start + copies_question + times(diskettes_question(201), 2) +
-             times(delivery_question, 2) + after_delivery(201, 201, 'Y'),
-         "", priced(201, 201, 'Y'), 0},
     };
+    // Orders the default schedule reaches across many rows, where the
+    // seller's largest order allows them.
+    if (most >= 101)
+        table.push_back({"many schedule rows", "101\n50\nn\nY\n", screen(101, 50, 'N'), "",
+                         priced(101, 50, 'N'), 0});
+    if (most >= 201)
+        table.push_back({"two hundred and one", "201\n\n201\n3\ny\ny\n",
+                         start + copies_question + times(diskettes_question(201), 2) +
+                             times(delivery_question, 2) + after_delivery(201, 201, 'Y'),
+                         "", priced(201, 201, 'Y'), 0});
+    return table;
 }
 
 // Runs every dialog of the table through `run` (a platform's way of running
@@ -141,14 +155,6 @@ inline std::vector<std::string> random(int count, bool lone_lf) {
         inputs.push_back(input);
     }
     return inputs;
-}
-
-// Each answer followed by `end`.
-inline std::string answers(const std::vector<std::string>& lines,
-                           const std::string& end = "\r\n") {
-    std::string s;
-    for (const auto& l : lines) s += l + end;
-    return s;
 }
 
 // What the hosted layers hand the line reader for an input: every LF that

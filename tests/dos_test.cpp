@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -61,9 +62,31 @@ TEST(DosMachine, EightySixModeRefusesWhatAn8086Lacks) {
     }
 }
 
+// What another seller's settings hold beyond the default ones, in bytes
+// the program carries: its texts (the product's name stands in three of
+// them), the numbers spelled in the notice and the copies prompt, and four
+// bytes for each schedule row and each price line.
+long seller_bytes_beyond_default() {
+    const qdx::Settings& s = expected::seller;
+    auto digits = [](unsigned n) { return static_cast<long>(std::to_string(n).size()); };
+    long rows = 0;
+    for (unsigned remaining = s.max_copies - 1u, i = 0; remaining > 0; ++i, ++rows)
+        remaining -= remaining < s.schedule[i].copies ? remaining : s.schedule[i].copies;
+    return 3 * (static_cast<long>(std::strlen(s.product)) - 3) +
+           (static_cast<long>(std::strlen(s.version)) - 3) +
+           (static_cast<long>(std::strlen(s.payee_name)) - 19) +
+           (static_cast<long>(std::strlen(s.payee_street)) - 28) +
+           (static_cast<long>(std::strlen(s.payee_town)) - 21) +
+           (static_cast<long>(std::strlen(s.payee_postal)) - 15) +
+           (digits(s.negotiable_over) - 3) + (digits(s.max_copies) - 3) + 8 * (rows - 6);
+}
+
+// 4096 bytes with the default settings; longer texts or more rows of
+// another seller's add their own bytes.
 TEST(DosProgram, IsSmall) {
     ASSERT_FALSE(image.empty());
-    EXPECT_LE(image.size(), 4096u);
+    const long beyond = seller_bytes_beyond_default();
+    EXPECT_LE(static_cast<long>(image.size()), 4096 + (beyond > 0 ? beyond : 0));
 }
 
 // One program for every processor from the 8086 on: the same run, with no
@@ -74,7 +97,7 @@ TEST(DosProgram, RunsOnEveryProcessorFromThe8086) {
         expect_sound(r, "worked example");
         EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.prn, expected::form(expected::worked_example_summary));
+        EXPECT_EQ(r.prn, expected::form(expected::summary(6, 2, 'Y')));
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.functions.front(), 0x4A);
     }
@@ -116,7 +139,8 @@ TEST(DosProgram, WholeRuns) {
     struct { std::string input; unsigned copies, diskettes; char delivery; bool printed; } runs[] = {
         {dialogs::worked_example, 6, 2, 'Y', true},
         {"1\r\nn\r\ny\r\n", 1, 1, 'N', true},
-        {"999\r\n999\r\nN\r\nY\r\n", 999, 999, 'N', true},
+        {dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}), expected::most,
+         expected::most, 'N', true},
         {"1\r\nn\r\nn\r\n", 1, 1, 'N', false},
     };
     for (const auto& w : runs) {
@@ -146,7 +170,7 @@ TEST(DosProgram, EndOfInput) {
 // the dialog runs on, and at the end one line says why, with exit code 2.
 TEST(DosProgram, PrinterFaultsAreReported) {
     const std::string not_printed = "qdx: the order form was not printed: ";
-    const std::string form = expected::form(expected::worked_example_summary);
+    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
     struct Case {
         const char* what;
         dos::Faults faults;

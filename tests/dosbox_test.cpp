@@ -34,7 +34,8 @@ TEST(DosBox, RunsWithRedirectedFiles) {
     const Case cases[] = {
         {dialogs::worked_example, expected::screen(6, 2, 'Y'), 0},
         {"1\r\nn\r\ny\r\n", expected::screen(1, 1, 'N'), 0},
-        {"999\r\n999\r\nN\r\nY\r\n", expected::screen(999, 999, 'N'), 0},
+        {dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}),
+         expected::screen(expected::most, expected::most, 'N'), 0},
         {"6\r\n2\r\n",
          expected::start + expected::copies_question + expected::diskettes_question(6) +
              expected::delivery_question,
@@ -80,9 +81,12 @@ TEST(DosBox, RunsWithRedirectedFiles) {
                   std::to_string(cases[i].exit_code) + "\r\n")
             << "case " << n;
     }
-    EXPECT_EQ(read_file(dir + "/OUT1.TXT").size(), 748u);
-    EXPECT_EQ(read_file(dir + "/OUT2.TXT").size(), 547u);
-    EXPECT_EQ(read_file(dir + "/OUT3.TXT").size(), 977u);
+    // The documented runs' sizes, which hold for the default settings.
+    if (expected::default_seller()) {
+        EXPECT_EQ(read_file(dir + "/OUT1.TXT").size(), 748u);
+        EXPECT_EQ(read_file(dir + "/OUT2.TXT").size(), 547u);
+        EXPECT_EQ(read_file(dir + "/OUT3.TXT").size(), 977u);
+    }
     std::system(("rm -rf " + dir).c_str());
 }
 

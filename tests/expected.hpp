@@ -1,26 +1,62 @@
-// What the program must write, put together from its documented texts and
-// column rules, independently of the program's own text pool.
+// What the program must write, put together from its documented texts,
+// column rules and the seller's settings, independently of the program's
+// own text pool and pricing.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "text/payee.inc"
+#include "seller.hpp"
 
 namespace expected {
 
+// The tests' own reading of the seller's settings (seller.hpp), the values
+// only: nothing of the program's code that prices an order or lays out its
+// texts is used here.
+inline const qdx::Settings& seller = qdx::seller;
+
+// Whether the settings are the ones the program ships with; the worked
+// examples' literal bytes hold only for them.
+inline bool default_seller() {
+    const qdx::Settings& s = seller;
+    const qdx::PriceTier rows[] = {{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8}};
+    for (size_t i = 0; i < qdx::schedule_capacity; ++i) {
+        const qdx::PriceTier want = i < 6 ? rows[i] : qdx::PriceTier{0, 0};
+        if (s.schedule[i].copies != want.copies || s.schedule[i].unit_price != want.unit_price)
+            return false;
+    }
+    return std::string(s.product) == "QDX" && std::string(s.version) == "1.1" &&
+           std::string(s.payee_name) == "Maplewick Softworks" &&
+           std::string(s.payee_street) == "Box 1100, 404 Imaginary Lane" &&
+           std::string(s.payee_town) == "Nowhereville, Ontario" &&
+           std::string(s.payee_postal) == "Z9Z 9Z9  CANADA" && s.first_copy_price == 28 &&
+           s.negotiable_over == 200 && s.max_copies == 999 && s.outside_delivery_charge == 8 &&
+           s.additional_diskette_price == 1;
+}
+
+// The largest order's count, and the first count refused, as answers.
+inline const unsigned most = seller.max_copies;
+inline const std::string most_text = std::to_string(most);
+inline const std::string too_many_text = std::to_string(most + 1);
+
+inline const std::string product = seller.product;
 inline const std::string crlf = "\r\n";
-inline const std::string start =
-    "QDX 1.1 Order processing program\r\n\r\nOver 200 copies price is negotiable\r\n";
-inline const std::string copies_question =
-    "\r\nEnter number of copies you want to order (1-999) : ";
+inline const std::string banner = product + " " + seller.version + " Order processing program";
+inline const std::string notice =
+    "Over " + std::to_string(seller.negotiable_over) + " copies price is negotiable";
+inline const std::string start = banner + "\r\n\r\n" + notice + "\r\n";
+inline const std::string copies_prompt =
+    "Enter number of copies you want to order (1-" + most_text + ") : ";
+inline const std::string copies_question = crlf + copies_prompt;
 inline std::string diskettes_question(unsigned copies) {
     return "\r\nEnter number of diskettes (1-" + std::to_string(copies) + ") : ";
 }
 inline const std::string delivery_question = "\r\nDeliver to Canada or U.S.A? (Y/N) : ";
 inline const std::string print_question = "\r\nPrint Order Form? (Y/N) : ";
 inline const std::string failure = "Cannot read from standard input. Program aborted.\r\n";
+// The form's last bytes.
+inline const std::string page_end = product + ".\r\f";
 
 inline std::string spaces(size_t n) { return std::string(n, ' '); }
 
@@ -34,17 +70,16 @@ std::string line(const char* format, Args... args) {
 // The summary by its column rules: "$" of every amount in column 46, a
 // four-wide amount, unit prices in width 2, counts in width 3.
 inline std::string summary(unsigned copies, unsigned diskettes, char delivery) {
-    struct Row { unsigned count, price; };
-    const Row schedule[] = {{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8}};
-    std::string s = line("%13s1 copy   @ $28 ...............   $  28.00", "");
-    unsigned total = 28;
+    const unsigned first = seller.first_copy_price;
+    std::string s = line("%13s1 copy   @ $%2u ...............   $%4u.00", "", first, first);
+    unsigned total = first;
     unsigned remaining = copies - 1;
-    for (const Row& row : schedule) {
-        if (remaining == 0) break;
-        unsigned count = remaining < row.count ? remaining : row.count;
-        s += line("%11s%3u copies @ $%2u each ..........   $%4u.00", "", count, row.price,
-                  count * row.price);
-        total += count * row.price;
+    for (const qdx::PriceTier& row : seller.schedule) {
+        if (remaining == 0 || row.copies == 0) break;
+        unsigned count = remaining < row.copies ? remaining : row.copies;
+        s += line("%11s%3u copies @ $%2u each ..........   $%4u.00", "", count, row.unit_price,
+                  count * row.unit_price);
+        total += count * row.unit_price;
         remaining -= count;
     }
     const std::string rule = line("%11s%s", "", std::string(43, '-').c_str());
@@ -53,16 +88,27 @@ inline std::string summary(unsigned copies, unsigned diskettes, char delivery) {
     if (delivery == 'Y') {
         s += line("%28sFirst diskette:   $FREE", "");
     } else {
-        s += line("%28sFirst diskette:   $   8.00", "");
-        total += 8;
+        s += line("%28sFirst diskette:   $%4u.00", "", unsigned{seller.outside_delivery_charge});
+        total += seller.outside_delivery_charge;
     }
     if (diskettes > 1) {
-        s += line("%16s%3u additional diskette(s):   $%4u.00", "", diskettes - 1, diskettes - 1);
-        total += diskettes - 1;
+        const unsigned extra = diskettes - 1;
+        s += line("%16s%3u additional diskette(s):   $%4u.00", "", extra,
+                  extra * seller.additional_diskette_price);
+        total += extra * seller.additional_diskette_price;
     }
     s += rule;
     s += line("%37sTotal:   $%4u.00 (taxes included)", "", total);
     return s;
+}
+
+// The lines of a text, without their CR LF.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
 }
 
 // The screen up to and including the print question, for a dialog with
@@ -79,7 +125,6 @@ inline std::string screen(unsigned copies, unsigned diskettes, char delivery) {
 struct Typed {
     std::string prompt, answer;
 };
-inline const std::string copies_prompt = "Enter number of copies you want to order (1-999) : ";
 inline const std::vector<Typed> typed_worked_example = {
     {copies_prompt, "0"},
     {copies_prompt, "6"},
@@ -87,31 +132,17 @@ inline const std::vector<Typed> typed_worked_example = {
     {"Deliver to Canada or U.S.A? (Y/N) : ", "y"},
     {"Print Order Form? (Y/N) : ", "n"},
 };
-inline const std::vector<std::string> typed_worked_example_screen = {
-    "QDX 1.1 Order processing program",
-    "",
-    "Over 200 copies price is negotiable",
-    "",
-    copies_prompt + "0",
-    "",
-    copies_prompt + "6",
-    "",
-    "Enter number of diskettes (1-6) : 2",
-    "",
-    "Deliver to Canada or U.S.A? (Y/N) : y",
-    "",
-    "             1 copy   @ $28 ...............   $  28.00",
-    "             4 copies @ $22 each ..........   $  88.00",
-    "             1 copies @ $18 each ..........   $  18.00",
-    "           -------------------------------------------",
-    "                                  Subtotal:   $ 134.00",
-    "                            First diskette:   $FREE",
-    "                  1 additional diskette(s):   $   1.00",
-    "           -------------------------------------------",
-    "                                     Total:   $ 135.00 (taxes included)",
-    "",
-    "Print Order Form? (Y/N) : n",
-};
+inline std::vector<std::string> typed_screen() {
+    std::vector<std::string> screen = {banner, "", notice, "", copies_prompt + "0", "",
+                                       copies_prompt + "6", "",
+                                       "Enter number of diskettes (1-6) : 2", "",
+                                       "Deliver to Canada or U.S.A? (Y/N) : y", ""};
+    for (const std::string& l : lines_of(summary(6, 2, 'Y'))) screen.push_back(l);
+    screen.push_back("");
+    screen.push_back("Print Order Form? (Y/N) : n");
+    return screen;
+}
+inline const std::vector<std::string> typed_worked_example_screen = typed_screen();
 
 // The printed order form around the given summary, line by line.
 inline std::string form(const std::string& summary) {
@@ -120,7 +151,9 @@ inline std::string form(const std::string& summary) {
     const std::string full = " " + u(78) + crlf;
     const std::string phone = "(___)" + u(15);
     std::string f;
-    f += sp(26) + "QDX REGISTRATION/ORDER FORM" + crlf;  // 1
+    // The title centred over the form's 79 columns.
+    const std::string title = product + " REGISTRATION/ORDER FORM";
+    f += sp((79 - title.size()) / 2) + title + crlf;  // 1
     f += crlf + crlf + crlf;                             // 2-4
     f += " Name:" + sp(5) + u(68) + crlf + crlf;         // 5-6
     f += " Company:" + sp(2) + u(68) + crlf + crlf;      // 7-8
@@ -140,16 +173,17 @@ inline std::string form(const std::string& summary) {
     f += " Comments and/or Suggestions:" + sp(2) + u(48) + crlf + crlf;         // 32-33
     f += full + crlf + full + crlf + crlf;                                       // 34-38
     f += summary + crlf + crlf;
-    f += std::string(" Please attach Check or Money order payable to ") + QDX_PAYEE_NAME +
+    f += std::string(" Please attach Check or Money order payable to ") + seller.payee_name +
          " and mail to:" + crlf + crlf;
-    for (const char* payee : {QDX_PAYEE_NAME, QDX_PAYEE_STREET, QDX_PAYEE_TOWN, QDX_PAYEE_POSTAL})
+    for (const char* payee :
+         {seller.payee_name, seller.payee_street, seller.payee_town, seller.payee_postal})
         f += sp(15) + payee + crlf;
-    f += crlf + " Thank you for ordering QDX.\r\f";
+    f += crlf + " Thank you for ordering " + page_end;
     return f;
 }
 
 // Part of the worked example: 6 copies, 2 diskettes, delivery to Canada or
-// the U.S.A., exactly as documented.
+// the U.S.A., exactly as documented for the default settings.
 inline const std::string worked_example_summary =
     "             1 copy   @ $28 ...............   $  28.00\r\n"
     "             4 copies @ $22 each ..........   $  88.00\r\n"

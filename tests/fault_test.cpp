@@ -44,7 +44,7 @@ TEST(OutputFault, DialogAndFormGoOnWithoutStandardOutput) {
         process::Result r = process::run(o, program);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.prn, expected::form(expected::worked_example_summary));
+        EXPECT_EQ(r.prn, expected::form(expected::summary(6, 2, 'Y')));
         EXPECT_EQ(r.exit_code, 0);
     }
 }
@@ -58,7 +58,7 @@ TEST(OutputFault, WritesThatTakeNothingEndNoRun) {
         std::string out, err, prn;
         int exit_code;
     } cases[] = {
-        {"1", dialogs::worked_example_lf, "", "", expected::form(expected::worked_example_summary), 0},
+        {"1", dialogs::worked_example_lf, "", "", expected::form(expected::summary(6, 2, 'Y')), 0},
         {"2", "", expected::start + expected::copies_question, "", "", 1},
         {"12", "6\n", "", "", "", 1},
     };

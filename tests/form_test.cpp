@@ -20,18 +20,36 @@ std::vector<std::string> split_lines(const std::string& s) {
 
 TEST(OrderForm, WorkedExampleWholeForm) {
     fake::Run run = fake::run_dialog(dialogs::worked_example);
-    EXPECT_EQ(run.prn, expected::form(expected::worked_example_summary));
+    EXPECT_EQ(run.prn, expected::form(expected::summary(6, 2, 'Y')));
     EXPECT_EQ(run.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(run.out.size(), 748u);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
+}
+
+// The documented runs' bytes, which hold for the default settings only.
+TEST(OrderForm, DocumentedRunsByteForByte) {
+    if (!expected::default_seller()) GTEST_SKIP() << "seller.hpp is not the default";
+    EXPECT_EQ(expected::summary(6, 2, 'Y'), expected::worked_example_summary);
+    fake::Run run = fake::run_dialog(dialogs::worked_example);
+    EXPECT_EQ(run.prn, expected::form(expected::worked_example_summary));
+    EXPECT_EQ(run.out.size(), 748u);
+    EXPECT_EQ(fake::run_dialog("1\r\nn\r\nn\r\n").out.size(), 547u);
+    EXPECT_EQ(fake::run_dialog("999\r\n999\r\nN\r\nY\r\n").out.size(), 977u);
+    const std::vector<std::string> line = split_lines(run.prn);
+    EXPECT_EQ(line[0], std::string(26, ' ') + "QDX REGISTRATION/ORDER FORM");
+    EXPECT_EQ(line[line.size() - 1], " Thank you for ordering QDX.\r\f");
 }
 
 TEST(OrderForm, FieldsLineUpByColumn) {
     fake::Run run = fake::run_dialog(dialogs::worked_example);
     std::vector<std::string> line = split_lines(run.prn);
     auto at = [&](int number) { return line[static_cast<size_t>(number - 1)]; };
-    EXPECT_EQ(at(1).find("QDX"), 26u);
+    // The title centred: as many spaces before it as the 79 columns leave
+    // after it, or one fewer.
+    const size_t title = at(1).find_first_not_of(' ');
+    EXPECT_EQ(at(1).substr(title), expected::product + " REGISTRATION/ORDER FORM");
+    EXPECT_LE(79 - at(1).size() - title, 1u);
+    EXPECT_GE(79 - at(1).size(), title);
     EXPECT_EQ(at(15).find('_'), 11u);
     EXPECT_EQ(at(15).find('_', 30), 34u);
     EXPECT_EQ(at(16).find("Postal"), 11u);
@@ -56,17 +74,19 @@ TEST(OrderForm, OneCopyFormHasTheSixLineSummary) {
 }
 
 TEST(OrderForm, EndsWithAPageEject) {
-    fake::Run run = fake::run_dialog("999\r\n999\r\nN\r\nY\r\n");
-    ASSERT_GE(run.prn.size(), 6u);
-    EXPECT_EQ(run.prn.substr(run.prn.size() - 6), "QDX.\r\f");
-    EXPECT_EQ(run.prn, expected::form(expected::summary(999, 999, 'N')));
-    EXPECT_EQ(run.out.size(), 977u);
+    using expected::most;
+    fake::Run run = fake::run_dialog(
+        dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}));
+    const std::string& end = expected::page_end;
+    ASSERT_GE(run.prn.size(), end.size());
+    EXPECT_EQ(run.prn.substr(run.prn.size() - end.size()), end);
+    EXPECT_EQ(run.prn.substr(run.prn.size() - 2), "\r\f");
+    EXPECT_EQ(run.prn, expected::form(expected::summary(most, most, 'N')));
 }
 
 TEST(PrintQuestion, NoPrintsNothing) {
     fake::Run run = fake::run_dialog("1\r\nn\r\nn\r\n");
     EXPECT_EQ(run.out, expected::screen(1, 1, 'N'));
-    EXPECT_EQ(run.out.size(), 547u);
     EXPECT_EQ(run.prn, "");
     EXPECT_EQ(run.exit_code, 0);
     fake::Run again = fake::run_dialog("1\r\nn\r\nN\r\nY\r\n");

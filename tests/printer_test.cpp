@@ -21,7 +21,7 @@ namespace {
 
 const std::string program = QDX_PROGRAM;
 const std::string printed_order = dialogs::worked_example_lf;
-const std::string printed_form = expected::form(expected::worked_example_summary);
+const std::string printed_form = expected::form(expected::summary(6, 2, 'Y'));
 const std::string not_printed = "qdx: the order form was not printed: ";
 
 using files::read_file;
@@ -199,8 +199,10 @@ TEST(Fd4, ConcurrentAppendersGetWholeForms) {
     const int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     close(fd);
-    const std::string forms[] = {printed_form, expected::form(expected::summary(999, 999, 'N'))};
-    const std::string inputs[] = {printed_order, dialogs::answers({"999", "999", "N", "Y"}, "\n")};
+    const std::string forms[] = {printed_form, expected::form(expected::summary(expected::most, expected::most, 'N'))};
+    const std::string inputs[] = {
+        printed_order,
+        dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}, "\n")};
     constexpr int runs = 20;
     std::vector<std::thread> threads;
     for (int i = 0; i < runs; ++i)
@@ -332,7 +334,6 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
         o.env = {"LPDEST=" + queue.name(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
                  std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER")};
         process::Result r = process::run(o, program);
-        EXPECT_EQ(r.out.size(), 748u);
         EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.exit_code, 0);

@@ -130,6 +130,30 @@ quietly linux-configure cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -D
   echo "built in build-tests/linux"
 
 echo
+echo "==== 3b. Another seller's settings: the core, the Linux program and qdx.com"
+# Built from tests/other_seller.hpp in place of seller.hpp: every text,
+# price and limit the tests expect follows the settings, so they must pass
+# for any seller, not only the shipped one.
+if quietly other-configure cmake -S . -B "$out/other-seller" -DCMAKE_BUILD_TYPE=Release \
+     -DQDX_TESTS=ON -DQDX_WERROR=ON -DQDX_SELLER="$root/tests/other_seller.hpp" &&
+   quietly other-build cmake --build "$out/other-seller" -j "$jobs" --target core_tests \
+     program_tests dos_tests; then
+  other() {
+    local name=$1
+    shift
+    if (cd "$out/other-seller/tests" && "$@") >"$out/logs/other-$name.log" 2>&1; then
+      echo "$name: passed with tests/other_seller.hpp"
+    else
+      echo "FAILED: $name with tests/other_seller.hpp (the end of build-tests/logs/other-$name.log:)"
+      tail -n 40 "$out/logs/other-$name.log"
+      return 1
+    fi
+  }
+  for t in core_tests program_tests dos_tests; do count_check other "$t" "./$t"; done
+  count_check other compile-checks ctest --output-on-failure -R '^CompileChecks\.'
+fi
+
+echo
 echo "==== 4. The main suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The core, the Linux program and qdx.com's harness; what runs under wine,
 # in the browsers and in DOSBox, and the compile checks, are not built

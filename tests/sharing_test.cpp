@@ -15,7 +15,10 @@ bool within(const char* p, size_t n, const char* start, size_t size) {
     return p >= start && p + n <= start + size;
 }
 
-fake::Run printed_order() { return fake::run_dialog("0\r\n999\r\n999\r\nN\r\nY\r\n"); }
+fake::Run printed_order() {
+    const std::string most = std::to_string(qdx::seller.max_copies);
+    return fake::run_dialog("0\r\n" + most + "\r\n" + most + "\r\nN\r\nY\r\n");
+}
 
 TEST(Sharing, EveryWriteIsASliceOfThePoolOrTheDigitImage) {
     for (const fake::Write& w : printed_order().writes) {
@@ -73,8 +76,9 @@ TEST(Sharing, TheFirstCopyAmountIsTheEndOfItsLabel) {
     const char* label = nullptr;
     const char* amount = nullptr;
     for (const fake::Write& w : run.writes) {
-        if (w.bytes == "1 copy   @ $28") label = w.data;
-        if (w.bytes == "28" && label != nullptr && amount == nullptr) amount = w.data;
+        if (w.bytes.rfind("1 copy   @ $", 0) == 0) label = w.data;
+        if (label != nullptr && amount == nullptr && w.bytes.size() == 2 && w.data != label)
+            amount = w.data;
     }
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(amount, label + 12);

@@ -26,7 +26,27 @@ std::vector<std::pair<int, int>> lines_of(uint16_t copies) {
     return rows;
 }
 
+// The price lines by the schedule's rule: row by row, each taking what it
+// holds of the copies after the first, the last taking the rest.
+std::vector<std::pair<int, int>> reference_lines(unsigned copies) {
+    std::vector<std::pair<int, int>> rows;
+    unsigned remaining = copies - 1;
+    for (const qdx::PriceTier& row : expected::seller.schedule) {
+        if (remaining == 0 || row.copies == 0) break;
+        const unsigned count = remaining < row.copies ? remaining : row.copies;
+        rows.emplace_back(count, row.unit_price);
+        remaining -= count;
+    }
+    return rows;
+}
+
 TEST(PriceLines, FromTheSchedule) {
+    for (unsigned copies = 1; copies <= expected::most; ++copies)
+        EXPECT_EQ(lines_of(static_cast<uint16_t>(copies)), reference_lines(copies)) << copies;
+}
+
+TEST(PriceLines, DocumentedExamples) {
+    if (!expected::default_seller()) GTEST_SKIP() << "seller.hpp is not the default";
     using Rows = std::vector<std::pair<int, int>>;
     EXPECT_EQ(lines_of(1), Rows{});
     EXPECT_EQ(lines_of(5), (Rows{{4, 22}}));
@@ -36,8 +56,8 @@ TEST(PriceLines, FromTheSchedule) {
 }
 
 TEST(PriceLines, ALaterShorterOrderLeavesNothingBehind) {
-    lines_of(999);
-    EXPECT_EQ(lines_of(2), (std::vector<std::pair<int, int>>{{1, 22}}));
+    lines_of(static_cast<uint16_t>(expected::most));
+    EXPECT_EQ(lines_of(2), reference_lines(2));
     // Every row after the first, not only the one that ends the list.
     for (size_t row = 1; row < qdx::max_price_lines; ++row) {
         EXPECT_EQ(qdx::price_lines[row].copies, 0) << "row " << row;
@@ -45,11 +65,23 @@ TEST(PriceLines, ALaterShorterOrderLeavesNothingBehind) {
     }
 }
 
+TEST(Summary, WorkedExample) {
+    EXPECT_EQ(summary_of(6, 2, 'Y'), expected::summary(6, 2, 'Y'));
+}
+
+TEST(Summary, LargestOrder) {
+    const uint16_t most = static_cast<uint16_t>(expected::most);
+    EXPECT_EQ(summary_of(most, most, 'N'), expected::summary(most, most, 'N'));
+    EXPECT_EQ(summary_of(most, 1, 'Y'), expected::summary(most, 1, 'Y'));
+}
+
 TEST(Summary, WorkedExampleExactly) {
+    if (!expected::default_seller()) GTEST_SKIP() << "seller.hpp is not the default";
     EXPECT_EQ(summary_of(6, 2, 'Y'), expected::worked_example_summary);
 }
 
 TEST(Summary, LargestOrderExactly) {
+    if (!expected::default_seller()) GTEST_SKIP() << "seller.hpp is not the default";
     const std::string s = summary_of(999, 999, 'N');
     for (const char* line : {
              "           899 copies @ $ 8 each ..........   $7192.00\r\n",
@@ -62,6 +94,9 @@ TEST(Summary, LargestOrderExactly) {
 }
 
 TEST(Summary, OneCopyHasSixLines) {
+    EXPECT_EQ(expected::lines_of(summary_of(1, 1, 'Y')).size(), 6u);
+    EXPECT_EQ(summary_of(1, 1, 'Y'), expected::summary(1, 1, 'Y'));
+    if (!expected::default_seller()) GTEST_SKIP() << "seller.hpp is not the default";
     EXPECT_EQ(summary_of(1, 1, 'Y'),
               "             1 copy   @ $28 ...............   $  28.00\r\n"
               "           -------------------------------------------\r\n"
@@ -76,13 +111,27 @@ TEST(Summary, EveryScheduleBoundary) {
         {2, 1, 'Y'}, {5, 1, 'N'}, {6, 6, 'Y'}, {10, 3, 'N'}, {11, 1, 'Y'}, {20, 20, 'N'},
         {21, 2, 'Y'}, {50, 1, 'N'}, {51, 50, 'Y'}, {100, 1, 'Y'}, {101, 1, 'N'},
         {200, 3, 'Y'}, {201, 1, 'Y'}, {999, 1, 'Y'}};
-    for (const auto& o : orders)
+    for (const auto& o : orders) {
+        if (o.copies > expected::most) continue;
         EXPECT_EQ(summary_of(o.copies, o.diskettes, o.delivery),
                   expected::summary(o.copies, o.diskettes, o.delivery))
             << o.copies << " copies";
+    }
+    // And on both sides of every boundary of the seller's own rows.
+    unsigned boundary = 1;
+    for (const qdx::PriceTier& row : expected::seller.schedule) {
+        if (row.copies == 0 || boundary >= expected::most) break;
+        boundary += row.copies < expected::most ? row.copies : expected::most;
+        for (unsigned c : {boundary, boundary + 1}) {
+            if (c > expected::most) continue;
+            const uint16_t copies = static_cast<uint16_t>(c);
+            EXPECT_EQ(summary_of(copies, copies, 'N'), expected::summary(c, c, 'N')) << c;
+        }
+    }
 }
 
 TEST(Summary, SpotChecksFromTheSchedule) {
+    if (!expected::default_seller()) GTEST_SKIP() << "seller.hpp is not the default";
     EXPECT_NE(summary_of(5, 1, 'Y').find("  4 copies @ $22 each ..........   $  88.00"),
               std::string::npos);
     const std::string s101 = summary_of(101, 1, 'Y');
@@ -97,7 +146,8 @@ TEST(Summary, SpotChecksFromTheSchedule) {
 }
 
 TEST(Summary, ColumnsOfEveryLine) {
-    const std::string s = summary_of(999, 999, 'N');
+    const uint16_t most = static_cast<uint16_t>(expected::most);
+    const std::string s = summary_of(most, most, 'N');
     size_t at = 0;
     while (at < s.size()) {
         size_t end = s.find("\r\n", at);
@@ -131,7 +181,9 @@ TEST(Summary, EveryPieceIsItsOwnWrite) {
     const size_t n = w.size();
     EXPECT_EQ(w[n - 5].bytes, std::string(37, ' ') + "T");
     EXPECT_EQ(w[n - 4].bytes, "otal:   $");
-    EXPECT_EQ(w[n - 3].bytes, "  28");
+    char first_copy[8];
+    std::snprintf(first_copy, sizeof first_copy, "%4u", unsigned{expected::seller.first_copy_price});
+    EXPECT_EQ(w[n - 3].bytes, first_copy);
     EXPECT_EQ(w[n - 2].bytes, ".00 (taxes included)");
     EXPECT_EQ(w[n - 1].bytes, "\r\n");
 }

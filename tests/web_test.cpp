@@ -197,7 +197,7 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
     using namespace expected;
-    const std::string form = expected::form(worked_example_summary);
+    const std::string form = expected::form(summary(6, 2, 'Y'));
     // Refused answers, then a whole order not printed; the input ended with
     // Ctrl-D; a printed order, its first answers pasted as three lines.
     std::string steps = "type 0\ntype 6\ntype 2\ntype y\ntype N\nend\nagain\n"

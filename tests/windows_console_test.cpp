@@ -223,7 +223,7 @@ TEST(WindowsConsole, CtrlZAtAQuestionEndsTheInput) {
     if (!console_tools()) GTEST_SKIP() << "no Xvfb, xdotool or wineconsole";
     ConsoleWindow console;
     ASSERT_TRUE(console.ready());
-    ASSERT_TRUE(console.shows("Enter number of copies you want to order (1-999) : "))
+    ASSERT_TRUE(console.shows(expected::copies_prompt))
         << console.last_line();
     console.type("6");
     ASSERT_TRUE(console.shows("Enter number of diskettes (1-6) : ")) << console.last_line();

@@ -200,7 +200,7 @@ TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
     o.args = {launcher, windows_path(form), dir + "/qdx.exe"};
     process::Result r = process::run(o, wine);
     EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(files::read_file(form), expected::form(expected::worked_example_summary));
+    EXPECT_EQ(files::read_file(form), expected::form(expected::summary(6, 2, 'Y')));
     EXPECT_EQ(r.exit_code, 0);
     unlink(form.c_str());
     std::system(("rm -rf " + dir).c_str());
@@ -246,7 +246,7 @@ TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
     EXPECT_NEAR(66 * pages[0].line_step, top - bottom, 0.03 * (top - bottom));
     const std::vector<std::string> printed = pdf_pages::trimmed(pages[0].lines);
     const std::vector<std::string> wanted =
-        pdf_pages::trimmed(pdf_pages::form_lines(expected::form(expected::worked_example_summary)));
+        pdf_pages::trimmed(pdf_pages::form_lines(expected::form(expected::summary(6, 2, 'Y'))));
     ASSERT_EQ(printed.size(), wanted.size());
     for (size_t i = 0; i < wanted.size(); ++i)
         EXPECT_EQ(printed[i], wanted[i]) << "line " << i + 1;

@@ -94,7 +94,8 @@ target_compile_options(msp430_to_8086 PRIVATE ${QDX_WARNINGS})
 
 set(qdx_dos_dir ${CMAKE_CURRENT_BINARY_DIR}/dos)
 set(qdx_dos_flags --target=msp430 -std=c++20 -Oz ${QDX_CORE_FLAGS} -nostdinc
-  -isystem ${qdx_clang_resources}/include -I${CMAKE_CURRENT_SOURCE_DIR} ${QDX_WARNINGS})
+  -isystem ${qdx_clang_resources}/include -I${QDX_SELLER_DIR} -I${CMAKE_CURRENT_SOURCE_DIR}
+  ${QDX_WARNINGS})
 set(qdx_bitcode)
 foreach(source ${QDX_CORE_SOURCES} platform/dos/dos.cpp)
   string(REPLACE "/" "-" name ${source})

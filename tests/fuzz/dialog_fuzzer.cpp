@@ -3,7 +3,8 @@
 // The first byte chooses how the input is cut into reads; the rest is the
 // input. Checked on every input: the run ends with 0 or 1; standard output
 // is the same however the reads are cut; standard error is empty or the
-// one message; the printer gets nothing or a form ending "QDX." CR FF; and
+// one message; the printer gets nothing or a form ending in the product's
+// name, "." and CR FF; and
 // no answer field reaches past the 125 characters kept of a line.
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "../fake_platform.hpp"
 #include "console/answer.hpp"
+#include "seller.hpp"
 
 namespace {
 
@@ -23,6 +25,7 @@ void check(bool ok, const char* what) {
 }
 
 const std::string failure = "Cannot read from standard input. Program aborted.\r\n";
+const std::string page_end = std::string(qdx::seller.product) + ".\r\f";
 
 void read_every_answer() {
     for (;;) {
@@ -56,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(r->err.empty() || r->err == failure, "standard error");
         check((r->exit_code == 1) == !r->err.empty(), "message exactly on failure");
         const std::string& p = r->prn;
-        check(p.empty() || (p.size() > 6 && p.compare(p.size() - 6, 6, "QDX.\r\f") == 0),
+        check(p.empty() || (p.size() > page_end.size() &&
+                            p.compare(p.size() - page_end.size(), page_end.size(), page_end) == 0),
               "printer output ends the page");
     }
     check(a.out == b.out, "standard output whatever the reads");
