@@ -7,7 +7,7 @@
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
-#include "order/order.hpp"
+#include "order/entry.hpp"
 
 namespace {
 
