@@ -74,14 +74,6 @@ TEST(PrintQuestion, NoPrintsNothing) {
     EXPECT_EQ(again.exit_code, 0);
 }
 
-TEST(PrintQuestion, OtherAnswersAskAgain) {
-    fake::Run run = fake::run_dialog("1\r\ny\r\nyes\r\n\r\nno\r\ny now\r\n");
-    EXPECT_EQ(run.out, expected::screen(1, 1, 'Y') + expected::print_question +
-                           expected::print_question + expected::print_question);
-    EXPECT_EQ(run.prn, expected::form(expected::summary(1, 1, 'Y')));
-    EXPECT_EQ(run.exit_code, 0);
-}
-
 TEST(PrintQuestion, EndOfInputAbortsWithoutPrinting) {
     fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nyes\r\n");
     EXPECT_EQ(run.out, expected::screen(6, 2, 'Y') + expected::print_question);

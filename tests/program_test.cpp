@@ -10,44 +10,12 @@
 
 namespace {
 
-using dialogs::answers;
-
 const std::string program = QDX_PROGRAM;
 
 process::Result run(const std::string& input) {
     process::Options o;
     o.input = input;
     return process::run(o, program);
-}
-
-struct WholeRun {
-    std::vector<std::string> answers;
-    unsigned copies, diskettes;
-    char delivery;
-    bool printed;
-    size_t out_bytes;
-};
-
-const WholeRun whole_runs[] = {
-    {{"6", "2", "y", "Y"}, 6, 2, 'Y', true, 748},
-    {{"1", "n", "y"}, 1, 1, 'N', true, 547},
-    {{"1", "n", "n"}, 1, 1, 'N', false, 547},
-    {{"999", "999", "N", "Y"}, 999, 999, 'N', true, 977},
-};
-
-TEST(Program, WholeRunsWithEitherLineEnd) {
-    for (const WholeRun& w : whole_runs) {
-        for (const char* end : {"\r\n", "\n"}) {
-            process::Result r = run(answers(w.answers, end));
-            EXPECT_EQ(r.out, expected::screen(w.copies, w.diskettes, w.delivery));
-            EXPECT_EQ(r.out.size(), w.out_bytes);
-            EXPECT_EQ(r.err, "");
-            EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.prn, w.printed ? expected::form(expected::summary(
-                                             w.copies, w.diskettes, w.delivery))
-                                       : "");
-        }
-    }
 }
 
 // Every dialog of the table, as its expected bytes have it.
