@@ -73,8 +73,8 @@ stage() {
   stage_started=$SECONDS
 }
 
-# The seconds since the stage's header.
-took() { echo "$((SECONDS - stage_started)) s"; }
+# How long the stage has taken so far.
+took() { echo "stage: $((SECONDS - stage_started)) s"; }
 
 # Runs a command with its output in logs/NAME.log; shows the end of it when
 # the command fails, which counts as one failed test.
@@ -112,7 +112,7 @@ run_tests() {
     failed=$((failed + bad))
     passed=$((passed + all - bad))
     if [ "$bad" -eq 0 ]; then
-      echo "$name: $all tests passed in $(took)"
+      echo "$name: $all tests passed ($(took))"
     else
       echo "FAILED: $name: $bad of $all tests failed (all of it in build-tests/logs/$name.log):"
       failing_output "$log"
@@ -143,7 +143,7 @@ run_check() {
   shift 2
   if quietly "$name" "$@"; then
     passed=$((passed + 1))
-    echo "$name: $($summary "$out/logs/$name.log") in $(took)"
+    echo "$name: $($summary "$out/logs/$name.log") ($(took))"
   fi
 }
 
@@ -178,7 +178,7 @@ build_tree web --toolchain cmake/wasm32.cmake -DCMAKE_BUILD_TYPE=Release -DQDX_W
 mkdir -p "$out/npm"
 cp tests/web/package.json tests/web/package-lock.json "$out/npm/"
 quietly npm-ci npm ci --prefix "$out/npm" --no-audit --no-fund &&
-  echo "${web_built:-no qdx.html}; installed the browser driver in build-tests/npm in $(took)"
+  echo "${web_built:-no qdx.html}; installed the browser driver in build-tests/npm ($(took))"
 export QDX_NODE_MODULES="$out/npm/node_modules"
 
 stage "3. The programs and every test, built (run in stage 7)"
@@ -186,7 +186,7 @@ linux_built=""
 build_tree linux -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON \
   -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON -DQDX_WINDOWS_BUILD="$out/windows" \
   -DQDX_WEB_BUILD="$out/web" -DQDX_NODE_MODULES="$QDX_NODE_MODULES" -DQDX_PACKAGE_TESTS=ON &&
-  linux_built=yes && echo "built in build-tests/linux in $(took)"
+  linux_built=yes && echo "built in build-tests/linux ($(took))"
 
 stage "4. The main suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The core, the Linux program and qdx.com's harness; what runs under wine,
@@ -233,7 +233,7 @@ stage "6. What the program costs, against its targets"
 # build-tests/logs/bench.log.
 bench_line() {
   echo "every figure within its target, qdx.com" \
-    "$(awk '/^qdx\.com size, bytes/ {print $4}' "$1") bytes (the table: build-tests/logs/bench.log)"
+    "$(awk '/^qdx\.com size, bytes/ {print $4}' "$1") bytes; the table in build-tests/logs/bench.log"
 }
 run_check bench bench_line env QDX_BENCH_DIR="$out" python3 bench/run
 
