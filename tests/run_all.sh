@@ -38,27 +38,6 @@ failed=0
 rm -rf "$out"
 mkdir -p "$out/logs"
 
-echo "==== Installing what the tests need"
-exec 3>&1 >>"$out/logs/install.log" 2>&1
-install_missing cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev \
-  dosbox clang llvm binutils lld binaryen valgrind strace python3 g++-mingw-w64-x86-64 wine wine64 xvfb \
-  xdotool ghostscript poppler-utils unzip build-essential dpkg-dev debhelper lintian groff \
-  man-db chromium firefox-esr webkit2gtk-driver python3-gi gir1.2-webkit2-4.1 ||
-  { exec >&3; tail -n 40 "$out/logs/install.log"; echo "cannot install the packages the tests need"; echo "0 passed, 1 failed"; exit 1; }
-# node and npm run the web tests; any recent ones will do.
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  install_missing nodejs npm ||
-    { exec >&3; tail -n 40 "$out/logs/install.log"; echo "cannot install node"; echo "0 passed, 1 failed"; exit 1; }
-fi
-# The fuzzers need the sanitizer runtime of the clang that is installed.
-clang_major=$(clang -dumpversion | cut -d. -f1)
-install_missing "libclang-rt-$clang_major-dev" ||
-  { exec >&3; tail -n 40 "$out/logs/install.log"
-    echo "cannot install libclang-rt-$clang_major-dev"; echo "0 passed, 1 failed"; exit 1; }
-exec >&3 3>&-
-if [ -n "$updated" ]; then echo "installed what was missing (build-tests/logs/install.log)"
-else echo "all there"; fi
-
 # ---- How a stage runs: quietly, each command's output in logs/NAME.log.
 #
 # A new stage is a header, then builds and tests by these, e.g.
@@ -146,6 +125,29 @@ run_check() {
     echo "$name: $($summary "$out/logs/$name.log") ($(took))"
   fi
 }
+
+# Everything the tests need, installed where it is missing.
+install_all() {
+  install_missing cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev \
+    dosbox clang llvm binutils lld binaryen valgrind strace python3 g++-mingw-w64-x86-64 wine \
+    wine64 xvfb xdotool ghostscript poppler-utils unzip build-essential dpkg-dev debhelper lintian \
+    groff man-db chromium firefox-esr webkit2gtk-driver python3-gi gir1.2-webkit2-4.1 ||
+    { echo "cannot install the packages the tests need"; return 1; }
+  # node and npm run the web tests; any recent ones will do.
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    install_missing nodejs npm || { echo "cannot install node"; return 1; }
+  fi
+  # The fuzzers need the sanitizer runtime of the clang that is installed.
+  local clang_major
+  clang_major=$(clang -dumpversion | cut -d. -f1)
+  install_missing "libclang-rt-$clang_major-dev" ||
+    { echo "cannot install libclang-rt-$clang_major-dev"; return 1; }
+}
+
+stage "Installing what the tests need"
+quietly install install_all || { echo "0 passed, 1 failed"; exit 1; }
+if [ -n "$updated" ]; then echo "installed what was missing; the list in build-tests/logs/install.log"
+else echo "all there"; fi
 
 # The printing tests start a CUPS scheduler of their own (tests/raw_queue.cpp)
 # and point CUPS_SERVER at it; nothing here may reach the system's own, so
