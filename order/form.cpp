@@ -1,6 +1,7 @@
 #include "order/form.hpp"
 
 #include "console/channel.hpp"
+#include "console/questions.hpp"
 #include "console/script.hpp"
 #include "order/order.hpp"
 #include "order/summary.hpp"
@@ -66,14 +67,14 @@ constexpr auto print_attempt = script<pieces(crlf, print_prompt)>;
 
 }  // namespace
 
-void print_order_form() {
+void print_order_form(const Order& order) {
     write_script(channel_printer, form_head);
-    write_summary(channel_printer);
+    write_summary(channel_printer, order);
     write_script(channel_printer, form_tail);
 }
 
-void ask_to_print() {
-    if (ask_letter(print_attempt) == 'Y') print_order_form();
+void ask_to_print(const Order& order) {
+    if (ask_letter(print_attempt) == 'Y') print_order_form(order);
     platform::terminate(0);
 }
 

@@ -1,12 +1,15 @@
 // The print question and the fill-in order form.
 #pragma once
 
+#include "order/order.hpp"
+
 namespace qdx {
 
 // Asks whether to print; on "Y" prints the form. Ends the program.
-[[noreturn]] void ask_to_print();
+[[noreturn]] void ask_to_print(const Order& order);
 
-// Writes the whole form, with the summary inside it, to the printer.
-void print_order_form();
+// Writes the whole form, with the order's summary inside it, to the
+// printer.
+void print_order_form(const Order& order);
 
 }  // namespace qdx

@@ -52,7 +52,7 @@ void build_price_lines(uint16_t copies) {
     while (row < max_price_lines) price_lines[row++] = PriceLine{0, 0};
 }
 
-void write_summary(Channel channel) {
+void write_summary(Channel channel, const Order& order) {
     uint16_t total = seller.first_copy_price;
     write_script(channel, first_copy_line);
 

@@ -6,6 +6,7 @@
 
 #include "console/platform.hpp"
 #include "text/pool.hpp"
+#include "order/order.hpp"
 
 namespace qdx {
 
@@ -38,8 +39,8 @@ extern PriceLine price_lines[max_price_lines];
 // Prices the copies after the first from the schedule.
 void build_price_lines(uint16_t copies);
 
-// Writes the whole summary for the order and its price lines; changes
-// neither, so every call writes the same text.
-void write_summary(Channel channel);
+// Writes the whole summary for the order and the price lines built for its
+// copies; changes neither, so every call writes the same text.
+void write_summary(Channel channel, const Order& order);
 
 }  // namespace qdx

@@ -7,7 +7,7 @@
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
-#include "order/order.hpp"
+#include "order/entry.hpp"
 
 namespace {
 
@@ -26,6 +26,17 @@ std::string repeated(const std::string& question, size_t times) {
     std::string s;
     for (size_t i = 0; i < times; ++i) s += question;
     return s;
+}
+
+// Every dialog of the table, on the input as the hosted layers hand it on,
+// read as asked, byte by byte and in pieces of 7.
+TEST(Dialog, EveryDialog) {
+    for (size_t chunk : {128, 1, 7}) {
+        dialogs::expect_every_dialog([&](const dialogs::Dialog& d) {
+            const fake::Run r = fake::run_dialog(fake::Input{dialogs::as_hosted(d.input), {chunk}});
+            return dialogs::Outcome{r.out, r.err, r.prn, r.exit_code};
+        });
+    }
 }
 
 TEST(Copies, InvalidAnswersAreAskedAgainSilently) {

@@ -88,11 +88,15 @@ struct Machine {
                     return;
                 }
             }
+            if (bx == 4 && faults.printer_room >= 0) {
+                const size_t room = static_cast<size_t>(faults.printer_room);
+                bytes.resize(std::min(bytes.size(), room - std::min(room, result.prn.size())));
+            }
             if (bx == 1) result.out += bytes;
             else if (bx == 2) result.err += bytes;
             else if (bx == 4) result.prn += bytes;
             else return fail("write to handle " + std::to_string(bx));
-            set16(UC_X86_REG_AX, cx);
+            set16(UC_X86_REG_AX, static_cast<uint16_t>(bytes.size()));
             set_carry(false);
             return;
         }

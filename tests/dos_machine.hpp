@@ -38,6 +38,10 @@ struct Faults {
     int printer_only = -1;      // only this write to handle 4 fails
     uint16_t printer_error = 6; // invalid handle, as with handle 4 closed
     int read_fails = -1;        // this read of handle 0 fails, counted from 0
+    // Handle 4 redirected to a file on a disk with room for this many bytes:
+    // a write takes what still fits, with carry clear and AX the count
+    // taken, as DOS answers on a full disk. Negative: room for all.
+    long printer_room = -1;
 };
 
 // `read_size` 0 serves each read as many bytes as it asks for; otherwise at

@@ -135,28 +135,6 @@ TEST(DosProgram, EveryInstructionIsAn8086s) {
     EXPECT_GT(instructions, 500u);
 }
 
-TEST(DosProgram, WholeRuns) {
-    struct { std::string input; unsigned copies, diskettes; char delivery; bool printed; } runs[] = {
-        {dialogs::worked_example, 6, 2, 'Y', true},
-        {"1\r\nn\r\ny\r\n", 1, 1, 'N', true},
-        {dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}), expected::most,
-         expected::most, 'N', true},
-        {"1\r\nn\r\nn\r\n", 1, 1, 'N', false},
-    };
-    for (const auto& w : runs) {
-        for (unsigned read_size : {0u, 1u, 7u}) {
-            dos::Run r = dos::run(image, w.input, read_size);
-            expect_sound(r, w.input);
-            EXPECT_EQ(r.out, expected::screen(w.copies, w.diskettes, w.delivery));
-            EXPECT_EQ(r.err, "");
-            EXPECT_EQ(r.prn, w.printed ? expected::form(expected::summary(w.copies, w.diskettes,
-                                                                           w.delivery))
-                                       : "");
-            EXPECT_EQ(r.exit_code, 0);
-        }
-    }
-}
-
 TEST(DosProgram, EndOfInput) {
     dos::Run r = dos::run(image, "6\r\n2");
     expect_sound(r, "6 2");
@@ -166,7 +144,8 @@ TEST(DosProgram, EndOfInput) {
 }
 
 // A write to the printer that DOS fails (handle 4 closed by the program that
-// started this one, or "Fail" answered at DOS's own prompt) is remembered;
+// started this one, or "Fail" answered at DOS's own prompt), or that takes
+// less than it was given (PRN redirected to a full disk), is remembered;
 // the dialog runs on, and at the end one line says why, with exit code 2.
 TEST(DosProgram, PrinterFaultsAreReported) {
     const std::string not_printed = "qdx: the order form was not printed: ";
@@ -189,6 +168,12 @@ TEST(DosProgram, PrinterFaultsAreReported) {
         // A carry is a failure whatever AX holds.
         {"a carry with AX 0", {-1, 3, 0}, dialogs::worked_example,
          not_printed + "the printer did not take the form\r\n", 2},
+        // PRN redirected to a file on a full disk: DOS takes less than it
+        // was given and reports no error.
+        {"a disk full from the start", {-1, -1, 6, -1, 0}, dialogs::worked_example,
+         not_printed + "the printer did not take the form\r\n", 2},
+        {"a disk full after 1000 bytes", {-1, -1, 6, -1, 1000}, dialogs::worked_example,
+         not_printed + "the printer did not take the form\r\n", 2},
         {"not printed", {0, -1, 6}, "6\r\n2\r\ny\r\nN\r\n", "", 0},
     };
     for (const Case& c : cases) {
@@ -199,7 +184,10 @@ TEST(DosProgram, PrinterFaultsAreReported) {
         EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
         if (c.exit_code == 2) {
             EXPECT_LT(r.prn.size(), form.size()) << c.what;
-            EXPECT_EQ(r.prn.empty(), c.faults.printer_from == 0) << c.what;
+            if (c.faults.printer_room >= 0)
+                EXPECT_EQ(r.prn.size(), static_cast<size_t>(c.faults.printer_room)) << c.what;
+            EXPECT_EQ(r.prn.empty(), c.faults.printer_from == 0 || c.faults.printer_room == 0)
+                << c.what;
         }
     }
 }
@@ -253,10 +241,11 @@ TEST(DosProgram, EveryDialog) {
 
 // Random dialogs made of the pieces answers are made of, with CR LF line
 // ends: qdx.com in the emulator and the core on the host agree byte for
-// byte. A fixed seed keeps the cases the same on every run.
+// byte. A fixed seed keeps the cases the same on every run; a few dozen
+// here, where every build runs them, and the DOS fuzzer goes on from there.
 TEST(DosProgram, AgreesWithTheCoreOnRandomDialogs) {
     std::mt19937 random(20261222);
-    const std::vector<std::string> inputs = dialogs::random(1000, false);
+    const std::vector<std::string> inputs = dialogs::random(50, false);
     for (size_t i = 0; i < inputs.size(); ++i) {
         const std::string& input = inputs[i];
         const unsigned read_size = static_cast<unsigned>(random() % 3 == 0 ? 1 + random() % 9 : 0);

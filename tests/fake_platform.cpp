@@ -7,7 +7,7 @@
 
 #include "console/answer.hpp"
 #include "console/platform.hpp"
-#include "order/order.hpp"
+#include "order/entry.hpp"
 
 namespace fake {
 

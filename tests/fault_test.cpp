@@ -198,7 +198,7 @@ TEST(Terminal, PromptsWaitOnTheirLineAndRejectionsLeaveABlankLine) {
 TEST(InputFault, ANonBlockingPipeWrittenLateIsWaitedFor) {
     process::Options o;
     o.pieces = {"1\nn\nn\n"};
-    o.first_piece_delay_ms = 500;
+    o.first_piece_delay_ms = 50;
     o.stdin_nonblocking = true;
     o.printer = process::Printer::closed;
     o.timeout_seconds = 20;

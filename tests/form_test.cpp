@@ -18,14 +18,6 @@ std::vector<std::string> split_lines(const std::string& s) {
     return lines;
 }
 
-TEST(OrderForm, WorkedExampleWholeForm) {
-    fake::Run run = fake::run_dialog(dialogs::worked_example);
-    EXPECT_EQ(run.prn, expected::form(expected::summary(6, 2, 'Y')));
-    EXPECT_EQ(run.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_code, 0);
-}
-
 // The documented runs' bytes, which hold for the default settings only.
 TEST(OrderForm, DocumentedRunsByteForByte) {
     if (!expected::default_seller()) GTEST_SKIP() << "seller.hpp is not the default";
@@ -84,30 +76,12 @@ TEST(OrderForm, EndsWithAPageEject) {
     EXPECT_EQ(run.prn, expected::form(expected::summary(most, most, 'N')));
 }
 
-TEST(PrintQuestion, NoPrintsNothing) {
-    fake::Run run = fake::run_dialog("1\r\nn\r\nn\r\n");
+// After "N" the run is over: a "Y" after it prints nothing.
+TEST(PrintQuestion, NoEndsTheRunWithNothingPrinted) {
+    fake::Run run = fake::run_dialog("1\r\nn\r\nN\r\nY\r\n");
     EXPECT_EQ(run.out, expected::screen(1, 1, 'N'));
     EXPECT_EQ(run.prn, "");
     EXPECT_EQ(run.exit_code, 0);
-    fake::Run again = fake::run_dialog("1\r\nn\r\nN\r\nY\r\n");
-    EXPECT_EQ(again.prn, "");
-    EXPECT_EQ(again.exit_code, 0);
-}
-
-TEST(PrintQuestion, OtherAnswersAskAgain) {
-    fake::Run run = fake::run_dialog("1\r\ny\r\nyes\r\n\r\nno\r\ny now\r\n");
-    EXPECT_EQ(run.out, expected::screen(1, 1, 'Y') + expected::print_question +
-                           expected::print_question + expected::print_question);
-    EXPECT_EQ(run.prn, expected::form(expected::summary(1, 1, 'Y')));
-    EXPECT_EQ(run.exit_code, 0);
-}
-
-TEST(PrintQuestion, EndOfInputAbortsWithoutPrinting) {
-    fake::Run run = fake::run_dialog("6\r\n2\r\ny\r\nyes\r\n");
-    EXPECT_EQ(run.out, expected::screen(6, 2, 'Y') + expected::print_question);
-    EXPECT_EQ(run.err, expected::failure);
-    EXPECT_EQ(run.prn, "");
-    EXPECT_EQ(run.exit_code, 1);
 }
 
 TEST(OrderForm, NothingReachesThePrinterBeforeTheAnswer) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,16 @@ std::string slurp(int fd) {
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) s.append(buffer, n);
     close(fd);
     return s;
+}
+
+// Waits until the program has written to the file `fd` (its standard
+// output): the start-up code behind it, however slow, has run. Gives up
+// after ten seconds.
+void wait_for_output(int fd) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    struct stat st{};
+    while (fstat(fd, &st) == 0 && st.st_size == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void place(int fd, int target) {
@@ -115,7 +126,8 @@ Result run(const Options& o, const std::string& program) {
     if (o.printer == Printer::full_pipe) {
         close(printer_pipe[1]);
         drain = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            wait_for_output(out);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             char buffer[4096];
             for (ssize_t n; (n = read(printer_pipe[0], buffer, sizeof buffer)) > 0;)
                 drained.append(buffer, static_cast<size_t>(n));
@@ -125,7 +137,10 @@ Result run(const Options& o, const std::string& program) {
     if (!o.pieces.empty()) {
         close(pipe_ends[0]);
         signal(SIGPIPE, SIG_IGN);
-        std::this_thread::sleep_for(std::chrono::milliseconds(o.first_piece_delay_ms));
+        if (o.first_piece_delay_ms > 0) {
+            wait_for_output(out);
+            std::this_thread::sleep_for(std::chrono::milliseconds(o.first_piece_delay_ms));
+        }
         for (const std::string& piece : o.pieces) {
             if (write(pipe_ends[1], piece.data(), piece.size()) < 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -7,7 +7,9 @@
 namespace process {
 
 // fd 4: a file, closed, /dev/full, open read-only, or a non-blocking pipe
-// that is full when the program starts and is drained half a second later.
+// that is full when the program starts and is drained 50 ms after the
+// program's first output to standard output (by then it has met the full
+// pipe).
 enum class Printer { file, closed, dev_full, read_only, full_pipe };
 
 struct Options {
@@ -15,7 +17,9 @@ struct Options {
     // Input pieces written to a pipe one at a time, a little apart, so the
     // program's reads see them separately; empty means `input` from a file.
     std::vector<std::string> pieces;
-    int first_piece_delay_ms = 0;      // before the first piece is written
+    // Before the first piece is written, counted from the program's first
+    // output to standard output (its start-up text); 0 writes at once.
+    int first_piece_delay_ms = 0;
     bool stdin_nonblocking = false;    // O_NONBLOCK set on standard input
     Printer printer = Printer::file;
     bool close_stdin = false;

@@ -29,15 +29,34 @@ TEST(Sharing, EveryWriteIsASliceOfThePoolOrTheDigitImage) {
     }
 }
 
+// Where the writes of exactly these bytes come from, and how many there are.
+struct Sources {
+    std::set<const char*> at;
+    int writes = 0;
+};
+
+Sources sources_of(const fake::Run& run, const std::string& bytes) {
+    Sources s;
+    for (const fake::Write& w : run.writes)
+        if (w.bytes == bytes) {
+            s.at.insert(w.data);
+            ++s.writes;
+        }
+    return s;
+}
+
 TEST(Sharing, OneRunOfSpacesOneOfUnderscoresOneRule) {
-    std::set<const char*> space_runs, underscore_runs, rules;
-    for (const fake::Write& w : printed_order().writes) {
+    const fake::Run run = printed_order();
+    std::set<const char*> space_runs, underscore_runs;
+    for (const fake::Write& w : run.writes) {
         if (w.bytes.find_first_not_of(' ') == std::string::npos) space_runs.insert(w.data);
         if (w.bytes.find_first_not_of('_') == std::string::npos ||
             (w.bytes[0] == ' ' && w.bytes.size() > 1 &&
              w.bytes.find_first_not_of('_', 1) == std::string::npos))
             underscore_runs.insert(w.data);
-        if (w.bytes.find("---") != std::string::npos) rules.insert(w.data);
+        // A run of dashes is only ever the whole rule: a space and 43 of them.
+        if (w.bytes.find("--") != std::string::npos)
+            EXPECT_EQ(w.bytes, " " + std::string(43, '-'));
     }
     // Every run of spaces starts where the one run starts.
     EXPECT_EQ(space_runs, std::set<const char*>{qdx::text::pool});
@@ -45,30 +64,37 @@ TEST(Sharing, OneRunOfSpacesOneOfUnderscoresOneRule) {
     const std::set<const char*> underline_starts = {qdx::text::underline.data,
                                                     qdx::text::underline.data + 1};
     EXPECT_EQ(underscore_runs, underline_starts);
-    EXPECT_EQ(rules.size(), 1u);
+    // Two rules in each of the two summaries, from one slice.
+    const Sources rule = sources_of(run, " " + std::string(43, '-'));
+    EXPECT_EQ(rule.at.size(), 1u);
+    EXPECT_EQ(rule.writes, 4);
 }
 
 TEST(Sharing, LabelsShareTheirTails) {
     const fake::Run run = printed_order();
-    std::set<const char*> otal, label_end, diskette, telephone, phone_field;
-    const char* total_start = nullptr;
-    for (const fake::Write& w : run.writes) {
-        if (w.bytes == "otal:   $") otal.insert(w.data);
-        if (w.bytes == ":   $") label_end.insert(w.data);
-        if (w.bytes == " diskette") diskette.insert(w.data);
-        if (w.bytes == "Telephone") telephone.insert(w.data);
-        if (w.bytes.rfind("(___)", 0) == 0) phone_field.insert(w.data);
-        if (w.bytes == std::string(37, ' ') + "T") total_start = w.data;
+    // Each piece is written whole wherever its lines have it in common, and
+    // always from one place: the subtotal and total lines share "otal:   $",
+    // both diskette lines " diskette" and ":   $" (in each of the two
+    // summaries), the telephone labels "Telephone" and the three telephone
+    // fields one text.
+    const struct { std::string bytes; int writes; } shared[] = {
+        {"otal:   $", 4},  {":   $", 4}, {" diskette", 4},
+        {"Telephone", 2},  {"(___)_______________", 2}};
+    for (const auto& piece : shared) {
+        const Sources s = sources_of(run, piece.bytes);
+        EXPECT_EQ(s.writes, piece.writes) << piece.bytes;
+        EXPECT_EQ(s.at.size(), 1u) << piece.bytes;
     }
-    EXPECT_EQ(otal.size(), 1u);
-    EXPECT_EQ(label_end.size(), 1u);
-    EXPECT_EQ(diskette.size(), 1u);
-    EXPECT_EQ(telephone.size(), 1u);
-    EXPECT_EQ(phone_field.size(), 1u);
-    // The total line's 37 spaces and "T" are the start of the one run.
-    EXPECT_EQ(total_start, qdx::text::pool);
-    ASSERT_EQ(otal.size(), 1u);
-    EXPECT_EQ(*otal.begin(), qdx::text::pool + 38);
+    // The first telephone field is the first 18 characters of the same text.
+    const Sources field = sources_of(run, "(___)_______________");
+    const Sources first_field = sources_of(run, "(___)_____________");
+    EXPECT_EQ(first_field.writes, 1);
+    EXPECT_EQ(first_field.at, field.at);
+    // The total line's 37 spaces and "T" are the start of the one run, and
+    // its "otal:   $" follows them.
+    const Sources total_start = sources_of(run, std::string(37, ' ') + "T");
+    EXPECT_EQ(total_start.at, std::set<const char*>{qdx::text::pool});
+    EXPECT_EQ(sources_of(run, "otal:   $").at, std::set<const char*>{qdx::text::pool + 38});
 }
 
 TEST(Sharing, TheFirstCopyAmountIsTheEndOfItsLabel) {

@@ -12,9 +12,8 @@ namespace {
 
 std::string summary_of(uint16_t copies, uint16_t diskettes, char delivery) {
     fake::feed({});
-    qdx::order = qdx::Order{copies, diskettes, delivery};
     qdx::build_price_lines(copies);
-    qdx::write_summary(qdx::channel_output);
+    qdx::write_summary(qdx::channel_output, qdx::Order{copies, diskettes, delivery});
     return fake::current().out;
 }
 
@@ -165,10 +164,10 @@ TEST(Summary, ColumnsOfEveryLine) {
 
 TEST(Summary, WrittenTwiceIsTheSame) {
     fake::feed({});
-    qdx::order = qdx::Order{51, 7, 'N'};
-    qdx::build_price_lines(51);
-    qdx::write_summary(qdx::channel_output);
-    qdx::write_summary(qdx::channel_printer);
+    const qdx::Order order{51, 7, 'N'};
+    qdx::build_price_lines(order.copies);
+    qdx::write_summary(qdx::channel_output, order);
+    qdx::write_summary(qdx::channel_printer, order);
     EXPECT_EQ(fake::current().out, fake::current().prn);
     EXPECT_EQ(fake::current().out, expected::summary(51, 7, 'N'));
 }
