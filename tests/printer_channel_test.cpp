@@ -179,10 +179,12 @@ TEST(PrinterChannel, OneFaultLineAtExit) {
          line + "error 28; the part written could not be taken back from the file|\n"},
         {"fd 4 leaves a part, unlocked",
          {.fd4_fail_from = 1, .fd4_failure = port::Outcome::part_left_unlocked},
-         line + "error 29; the file could not be locked, so the part written was not taken back|\n"},
+         line + "error 29; the file could not be locked, so the part written was not taken "
+                "back|\n"},
         {"fd 4 takes nothing, leaves a part",
          {.fd4_fail_from = 0, .fd4_failure = port::Outcome::part_left, .fd4_takes_nothing = true},
-         line + "a write took no bytes; the part written could not be taken back from the file|\n"},
+         line + "a write took no bytes; the part written could not be taken back from the "
+                "file|\n"},
         {"cannot start", {.fd4_open = false, .start = printer_fault("lp: command not found")},
          line + "lp: command not found|\n"},
         {"start error", {.fd4_open = false, .start = printer_error("cannot start lp: ", 12)},

@@ -29,12 +29,27 @@ enum class Printer : uint8_t { undecided, fd4, device, failed };
 struct PrinterState {
     Printer mode;
     uint16_t used;
-    WriteResult fd4_fault;  // the first failed write to fd 4
-    PrinterFault fault;     // why the layer's own printer never started
+    PrinterFault fault;      // the first fault of fd 4, or why the job never started
+    const char* fault_tail;  // what that fault of fd 4 left in the file, if anything
     char buffer[printer_buffer_size];
 };
 
 PrinterState printer;
+
+// The first failed write to fd 4, as it will be told: the error (none for
+// a write that took nothing), then what was left in the file.
+void keep_fd4_fault(WriteResult result) {
+    if (result.outcome == WriteResult::Outcome::written ||
+        result.outcome == WriteResult::Outcome::not_open || printer.fault.reason != nullptr)
+        return;
+    printer.fault = result.error == 0 ? printer_fault("a write took no bytes")
+                                      : printer_error("", result.error);
+    if (result.outcome == WriteResult::Outcome::part_left)
+        printer.fault_tail = "; the part written could not be taken back from the file";
+    else if (result.outcome == WriteResult::Outcome::part_left_unlocked)
+        printer.fault_tail =
+            "; the file could not be locked, so the part written was not taken back";
+}
 
 void hand_over() {
     if (printer.used == 0) return;
@@ -47,9 +62,7 @@ void hand_over() {
         } else {
             printer.mode = Printer::fd4;
             // Every later write is still tried; the first fault is the one told.
-            if (result.outcome != WriteResult::Outcome::written &&
-                printer.fd4_fault.outcome == WriteResult::Outcome::written)
-                printer.fd4_fault = result;
+            keep_fd4_fault(result);
         }
     }
     if (printer.mode == Printer::device) printer_put(printer.buffer, printer.used);
@@ -75,43 +88,26 @@ Text text_of(const char* text) {
     return Text{text, n};
 }
 
-// "qdx: the order form was not printed: " reason detail tail, line end.
-void tell_fault(const char* reason, Text detail, const char* tail) {
-    const Text parts[] = {text_of("qdx: the order form was not printed: "), text_of(reason),
-                          detail, text_of(tail), text_of(error_line_end)};
-    for (const Text& part : parts)
-        if (part.length != 0) write_channel(channel_error, part.data, part.length);
-}
-
 // At exit: hands over what is left and ends the job; when the form was not
 // printed whole, says why on standard error. Gives the exit code to end
 // with: a normal end becomes 2 when the form was lost; an input failure
 // keeps its own code.
 uint8_t finish_printer(uint8_t exit_code) {
     hand_over();
+    const PrinterFault fault = printer.mode == Printer::device ? printer_end() : printer.fault;
+    if (fault.reason == nullptr) return exit_code;
     char text[256];
-    if (printer.mode == Printer::fd4) {
-        const WriteResult fault = printer.fd4_fault;
-        if (fault.outcome == WriteResult::Outcome::written) return exit_code;
-        const char* tail = fault.outcome == WriteResult::Outcome::part_left
-                               ? "; the part written could not be taken back from the file"
-                           : fault.outcome == WriteResult::Outcome::part_left_unlocked
-                               ? "; the file could not be locked, so the part written was not "
-                                 "taken back"
-                               : "";
-        tell_fault(fault.error == 0 ? "a write took no bytes" : "",
-                   fault.error == 0 ? Text{nullptr, 0} : text_of(error_text(fault.error, text)),
-                   tail);
-    } else {
-        const PrinterFault fault = printer.mode == Printer::device ? printer_end() : printer.fault;
-        if (fault.reason == nullptr) return exit_code;
-        Text detail{nullptr, 0};
-        if (fault.detail == PrinterFault::Detail::error)
-            detail = text_of(error_text(fault.value, text));
-        else if (fault.detail == PrinterFault::Detail::number)
-            detail = format_decimal(fault.value);
-        tell_fault(fault.reason, detail, "");
-    }
+    Text detail{nullptr, 0};
+    if (fault.detail == PrinterFault::Detail::error)
+        detail = text_of(error_text(fault.value, text));
+    else if (fault.detail == PrinterFault::Detail::number)
+        detail = format_decimal(fault.value);
+    // "qdx: the order form was not printed: " reason detail tail, line end.
+    const Text parts[] = {text_of("qdx: the order form was not printed: "), text_of(fault.reason),
+                          detail, text_of(printer.fault_tail == nullptr ? "" : printer.fault_tail),
+                          text_of(error_line_end)};
+    for (const Text& part : parts)
+        if (part.length != 0) write_channel(channel_error, part.data, part.length);
     return exit_code == 0 ? exit_form_not_printed : exit_code;
 }
 

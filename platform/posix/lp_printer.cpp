@@ -82,7 +82,8 @@ hosted::PrinterFault hosted::printer_start() {
 // whole even while lp is not reading yet.
 void hosted::printer_put(const char* data, uint32_t count) {
     const WriteResult result = posix::write_all(spooler.pipe_fd, data, count);
-    if (spooler.write_result.outcome == WriteResult::Outcome::written) spooler.write_result = result;
+    if (spooler.write_result.outcome == WriteResult::Outcome::written)
+        spooler.write_result = result;
 }
 
 hosted::PrinterFault hosted::printer_end() {

@@ -31,7 +31,11 @@ int16_t hosted::read_input(char* buffer, uint16_t count) {
 }
 
 // The page shows standard output and standard error; it has no fd 4.
-hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uint32_t count) {
+// Inlined into the printer channel, which is then seen to meet no fd-4
+// fault: what it would tell of one is left out of the module.
+[[gnu::always_inline]] hosted::WriteResult hosted::write_channel(Channel channel,
+                                                                 const char* data,
+                                                                 uint32_t count) {
     if (channel == channel_printer) return no_fd4;
     qdx_write(channel, data, static_cast<int32_t>(count));
     return all_written;
