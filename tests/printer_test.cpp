@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -450,6 +451,110 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
         EXPECT_EQ(raw_queue::system_printing(), system_before);
     }
     EXPECT_EQ(raw_queue::system_printing(), system_before);
+}
+
+// A test process that has started the tests' own spooler
+// (tests/spooler_holder.cpp), in a process group of its own, as a test run
+// from a terminal is.
+struct Holder {
+    pid_t pid;
+    std::string folder;
+};
+
+Holder start_holder(const char* how) {
+    int ends[2];
+    if (pipe(ends) != 0) return {-1, ""};
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+        execl(QDX_SPOOLER_HOLDER, QDX_SPOOLER_HOLDER, how, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string folder;
+    char c;
+    while (read(ends[0], &c, 1) == 1 && c != '\n') folder += c;
+    close(ends[0]);
+    return {child, folder};
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Whether `path` is gone within ten seconds.
+bool goes(const std::string& path) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (exists(path) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !exists(path);
+}
+
+// The processes whose command line names `text`.
+std::vector<pid_t> processes_naming(const std::string& text) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (read_file(entry.path().string() + "/cmdline").find(text) != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+pid_t parent_of(pid_t pid) {
+    // "pid (name) state ppid ...": the name may hold spaces, not a ')'.
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos ? -1 : std::atoi(stat.c_str() + close + 4);
+}
+
+// The tests' own spooler leaves no folder behind, however the test process
+// ends; and when everything of a run is killed at once, the next run
+// removes its folder, but never one whose scheduler still runs.
+TEST(Spooler, ItsFolderIsRemovedHoweverTheTestsEnd) {
+    QDX_NEED_SPOOLER();
+    struct Ending {
+        const char* how;
+        int signal;  // sent to the holder's process group; 0: none
+    } endings[] = {
+        {"end", 0}, {"abort", 0}, {"wait", SIGTERM}, {"wait", SIGINT}, {"wait", SIGKILL},
+    };
+    for (const Ending& e : endings) {
+        const std::string what = std::string(e.how) + " " + std::to_string(e.signal);
+        const Holder h = start_holder(e.how);
+        ASSERT_EQ(h.folder.rfind("/tmp/qdx-cups-", 0), 0u) << what << ": " << h.folder;
+        if (e.signal != 0) kill(-h.pid, e.signal);
+        exit_code_of(h.pid);
+        EXPECT_TRUE(goes(h.folder)) << what;
+    }
+
+    // The holder, its cleaner and its scheduler all killed outright.
+    const Holder killed = start_holder("wait");
+    ASSERT_FALSE(killed.folder.empty());
+    const std::vector<pid_t> schedulers = processes_naming(killed.folder + "/root/cupsd.conf");
+    ASSERT_EQ(schedulers.size(), 1u);
+    kill(parent_of(schedulers[0]), SIGKILL);
+    kill(-killed.pid, SIGKILL);
+    exit_code_of(killed.pid);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!processes_naming(killed.folder + "/root/cupsd.conf").empty() &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(exists(killed.folder)) << "left behind, for the next run to remove";
+
+    const Holder next = start_holder("wait");
+    ASSERT_FALSE(next.folder.empty());
+    EXPECT_FALSE(exists(killed.folder));
+    // One more run while that one's scheduler runs: its folder stays.
+    const Holder another = start_holder("end");
+    EXPECT_EQ(exit_code_of(another.pid), 0);
+    EXPECT_TRUE(exists(next.folder));
+    EXPECT_FALSE(exists(another.folder));
+    kill(-next.pid, SIGTERM);
+    exit_code_of(next.pid);
+    EXPECT_TRUE(goes(next.folder));
 }
 
 }  // namespace
