@@ -23,7 +23,7 @@ struct WriteResult {
     enum class Outcome : uint8_t {
         written,    // every byte
         not_open,   // channel 4: the program was started without an fd 4
-        failed,     // nothing of it was left behind: none written, or taken back
+        failed,     // of a file, nothing stays: none written, or taken back
         part_left,  // the part written stays in the file: it could not be taken back
         part_left_unlocked,  // the same, because the file could not be locked
     };
