@@ -2,8 +2,11 @@
 // descriptors whose digits QDX_NO_PROGRESS lists ("14": fds 1 and 4), or to
 // any pipe when it holds a "p", takes no bytes and returns 0, as a write to
 // some file systems can. With a "t" in it, ftruncate fails as it can on a
-// file that another program holds.
+// file that another program holds; with an "l", a record lock cannot be
+// had, as on a file system that keeps no locks.
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -20,6 +23,21 @@ bool takes_nothing(int fd) {
     return strchr(fds, 'p') != nullptr && fstat(fd, &s) == 0 && S_ISFIFO(s.st_mode);
 }
 
+bool faked(char what) {
+    const char* fault = getenv("QDX_NO_PROGRESS");
+    return fault != nullptr && strchr(fault, what) != nullptr;
+}
+
+int fcntl_or_no_lock(int fd, int command, unsigned long argument) {
+    const bool locking = command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK ||
+                         command == F_OFD_SETLKW;
+    if (locking && faked('l')) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fcntl, fd, command, argument));
+}
+
 }  // namespace
 
 extern "C" ssize_t write(int fd, const void* data, size_t count) {
@@ -28,10 +46,26 @@ extern "C" ssize_t write(int fd, const void* data, size_t count) {
 }
 
 extern "C" int ftruncate(int fd, off_t length) {
-    const char* what = getenv("QDX_NO_PROGRESS");
-    if (what != nullptr && strchr(what, 't') != nullptr) {
+    if (faked('t')) {
         errno = EPERM;
         return -1;
     }
     return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+}
+
+// Every command passes at most one argument, an int or a pointer.
+extern "C" int fcntl(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    const unsigned long argument = va_arg(arguments, unsigned long);
+    va_end(arguments);
+    return fcntl_or_no_lock(fd, command, argument);
+}
+
+extern "C" int fcntl64(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    const unsigned long argument = va_arg(arguments, unsigned long);
+    va_end(arguments);
+    return fcntl_or_no_lock(fd, command, argument);
 }

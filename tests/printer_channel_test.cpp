@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "console/platform.hpp"
 #include "platform/hosted/hosted.hpp"
 
 namespace port {
+
+using Outcome = qdx::hosted::WriteResult::Outcome;
 
 // How the fake way out behaves, and what it was asked to do.
 struct Setting {
     bool fd4_open = true;
     int fd4_fail_from = -1;  // the first failing fd-4 write, counted from 0
+    Outcome fd4_failure = Outcome::failed;  // how it fails; its error is 28 + its count
+    bool fd4_takes_nothing = false;         // fails with no error: a write that took nothing
     qdx::hosted::PrinterFault start = qdx::hosted::no_printer_fault;
     qdx::hosted::PrinterFault finish = qdx::hosted::no_printer_fault;
 };
@@ -31,20 +36,20 @@ int fd4_writes = 0;
 // them; standard error into the log.
 namespace qdx::hosted {
 
-uint32_t write_channel(Channel channel, const char* data, uint32_t count) {
+WriteResult write_channel(Channel channel, const char* data, uint32_t count) {
     if (channel == channel_error) {
         port::log.append(data, count);
-        return 0;
+        return all_written;
     }
     if (!port::setting.fd4_open) {
         port::log += "no fd4\n";
-        return not_open;
+        return no_fd4;
     }
     port::log += "fd4 " + std::string(data, count) + "\n";
     const int n = port::fd4_writes++;
-    return port::setting.fd4_fail_from >= 0 && n >= port::setting.fd4_fail_from
-               ? static_cast<uint32_t>(28 + n)
-               : 0;
+    if (port::setting.fd4_fail_from < 0 || n < port::setting.fd4_fail_from) return all_written;
+    return {port::setting.fd4_failure,
+            port::setting.fd4_takes_nothing ? 0u : static_cast<uint32_t>(28 + n)};
 }
 PrinterFault printer_start() {
     port::log += "start\n";
@@ -63,17 +68,23 @@ const char* error_text(uint32_t error, char (&buffer)[256]) {
 }
 const char error_line_end[] = "|\n";
 
+// The channel's last step: the exit code it ends with, then the log, to
+// the parent of the case.
+int report_fd = -1;
+void exit_program(uint8_t exit_code) {
+    const std::string report = std::string(1, static_cast<char>('0' + exit_code)) + port::log;
+    if (write(report_fd, report.data(), report.size()) < 0) _exit(1);
+    _exit(0);
+}
+
 }  // namespace qdx::hosted
 
 namespace {
 
-using qdx::hosted::printer_finish;
-using qdx::hosted::printer_write;
-
 struct Outcome {
     std::string log;
     bool failed;    // the exit code became 2
-    int exit_code;  // what printer_finish gave
+    int exit_code;  // what the program ended with
 };
 
 // The channel's state exists once in a program, as in the layers: each case
@@ -85,12 +96,10 @@ Outcome run(const port::Setting& setting, const std::function<void()>& writes,
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
+        qdx::hosted::report_fd = ends[1];
         port::setting = setting;
         writes();
-        const uint8_t code = printer_finish(exit_code);
-        const std::string report = std::string(1, static_cast<char>('0' + code)) + port::log;
-        if (write(ends[1], report.data(), report.size()) < 0) _exit(1);
-        _exit(0);
+        qdx::platform::terminate(exit_code);
     }
     close(ends[1]);
     std::string report;
@@ -102,7 +111,12 @@ Outcome run(const port::Setting& setting, const std::function<void()>& writes,
     return {report.substr(1), report[0] == '2', report[0] - '0'};
 }
 
-void put(const std::string& s) { printer_write(s.data(), static_cast<uint16_t>(s.size())); }
+void put(const std::string& s) {
+    qdx::platform::write(qdx::channel_printer, s.data(), static_cast<uint16_t>(s.size()));
+}
+
+// What the channel gathers before it hands over: more than the largest form.
+constexpr size_t buffer_size = 4096;
 
 // The form leaves at its form feed, as one write, before anything written
 // after it.
@@ -129,7 +143,7 @@ TEST(PrinterChannel, HandsTheFormOverWholeAtItsClosingFormFeed) {
 }
 
 TEST(PrinterChannel, HandsOverWhenFullAndAtExit) {
-    const std::string big(qdx::hosted::printer_buffer_size - 1, 'x');
+    const std::string big(buffer_size - 1, 'x');
     Outcome o = run({}, [&big] {
         put(big);
         put("ab");
@@ -156,17 +170,31 @@ TEST(PrinterChannel, OneFaultLineAtExit) {
         std::string tail;  // the log after the writes
     } cases[] = {
         // Every fd-4 write is still tried; the first fault is the one told.
-        {"fd 4 fails from the first", {true, 0}, line + "error 28|\n"},
-        {"fd 4 fails from the second", {true, 1}, line + "error 29|\n"},
-        {"cannot start", {false, -1, printer_fault("lp: command not found")},
+        {"fd 4 fails from the first", {.fd4_fail_from = 0}, line + "error 28|\n"},
+        {"fd 4 fails from the second", {.fd4_fail_from = 1}, line + "error 29|\n"},
+        {"fd 4 takes nothing", {.fd4_fail_from = 0, .fd4_takes_nothing = true},
+         line + "a write took no bytes|\n"},
+        // What the layer could not take back out of the file is told with it.
+        {"fd 4 leaves a part", {.fd4_fail_from = 0, .fd4_failure = port::Outcome::part_left},
+         line + "error 28; the part written could not be taken back from the file|\n"},
+        {"fd 4 leaves a part, unlocked",
+         {.fd4_fail_from = 1, .fd4_failure = port::Outcome::part_left_unlocked},
+         line + "error 29; the file could not be locked, so the part written was not taken "
+                "back|\n"},
+        {"fd 4 takes nothing, leaves a part",
+         {.fd4_fail_from = 0, .fd4_failure = port::Outcome::part_left, .fd4_takes_nothing = true},
+         line + "a write took no bytes; the part written could not be taken back from the "
+                "file|\n"},
+        {"cannot start", {.fd4_open = false, .start = printer_fault("lp: command not found")},
          line + "lp: command not found|\n"},
-        {"start error", {false, -1, printer_error("cannot start lp: ", 12)},
+        {"start error", {.fd4_open = false, .start = printer_error("cannot start lp: ", 12)},
          line + "cannot start lp: error 12|\n"},
-        {"ends badly", {false, -1, {}, printer_number("lp exited with status ", 1801)},
+        {"ends badly", {.fd4_open = false, .finish = printer_number("lp exited with status ", 1801)},
          "finish\n" + line + "lp exited with status 1801|\n"},
-        {"ends with the largest number", {false, -1, {}, printer_number("status ", 4294967295u)},
+        {"ends with the largest number",
+         {.fd4_open = false, .finish = printer_number("status ", 4294967295u)},
          "finish\n" + line + "status 4294967295|\n"},
-        {"device error", {false, -1, {}, printer_error("EndDoc failed: ", 5)},
+        {"device error", {.fd4_open = false, .finish = printer_error("EndDoc failed: ", 5)},
          "finish\n" + line + "EndDoc failed: error 5|\n"},
     };
     for (const Case& c : cases) {

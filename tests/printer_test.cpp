@@ -1,9 +1,14 @@
 // Printing without fd 4: the form goes to the print spooler through lp.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -16,6 +21,7 @@
 #include "files.hpp"
 #include "process.hpp"
 #include "raw_queue.hpp"
+#include "small_tmpfs.hpp"
 
 namespace {
 
@@ -263,32 +269,38 @@ TEST(Fd4, AFailedAppendTakesBackWhatItWrote) {
                          "File too large; the part written could not be taken back from the file\n");
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(read_file(name), printed_form + printed_form + printed_form.substr(0, 1000));
+
+    // The file cannot be locked: no take-back is tried, since the bytes
+    // after this run's start might be another run's, and the line says so.
+    files::write_file(name, printed_form);
+    o.file_size_limit = static_cast<long>(printed_form.size()) + 1000;
+    o.env = {"PATH=/nonexistent", "QDX_NO_PROGRESS=l", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+             "ASAN_OPTIONS=verify_asan_link_order=0"};
+    r = process::run(o, program);
+    EXPECT_EQ(r.err, not_printed + "File too large; the file could not be locked, so the part "
+                                   "written was not taken back\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(read_file(name), printed_form + printed_form.substr(0, 1000));
+
+    // A form that fits is printed whatever the lock.
+    o.file_size_limit = -1;
+    r = process::run(o, program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(name), printed_form + printed_form.substr(0, 1000) + printed_form);
     unlink(name);
 }
 
 // The same on a file system that is full: a small tmpfs, which needs root
 // to mount.
 TEST(Fd4, AFailedAppendOnAFullFileSystemTakesBackWhatItWrote) {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-    char dir[] = "/tmp/qdx-tmpfs-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string mount = "mount -t tmpfs -o size=8k qdx-test " + std::string(dir);
-    if (std::system(mount.c_str()) != 0) {
-        rmdir(dir);
-        GTEST_SKIP() << "no tmpfs could be mounted here";
-    }
-    // Unmounted and removed however the test ends.
-    struct Mounted {
-        std::string dir;
-        ~Mounted() {
-            EXPECT_EQ(std::system(("umount " + dir).c_str()), 0);
-            rmdir(dir.c_str());
-        }
-    } mounted{dir};
+    small_tmpfs::Mounted fs("8k");
+    if (fs.dir().empty()) GTEST_SKIP() << fs.why_not();
+    const std::string dir = fs.dir();
     // Two pages: one for the forms file, one taken by a filler, so that the
     // second form fits only as far as the end of the first page.
-    const std::string forms = std::string(dir) + "/forms.txt";
-    const std::string filler = std::string(dir) + "/filler";
+    const std::string forms = dir + "/forms.txt";
+    const std::string filler = dir + "/filler";
     files::write_file(forms, printed_form);
     files::write_file(filler, std::string(4096, 'f'));
     process::Options o;
@@ -303,6 +315,105 @@ TEST(Fd4, AFailedAppendOnAFullFileSystemTakesBackWhatItWrote) {
     r = process::run(o, program);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_file(forms), printed_form + printed_form);
+}
+
+// Starts `argv` with standard input from `input`, standard output on
+// /dev/null, standard error into `err`, and fd 4 the descriptor `shared`
+// when that is open, else `forms` opened anew for appending, under a
+// file-size limit of `limit` bytes unless that is negative.
+pid_t start_run(const std::vector<std::string>& argv, const std::string& input,
+                const std::string& err, int shared, const std::string& forms, long limit) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    char* env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+    const pid_t child = fork();
+    if (child != 0) return child;
+    const int in = open(input.c_str(), O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    const int error = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int printer = shared >= 0 ? shared : open(forms.c_str(), O_WRONLY | O_APPEND);
+    if (in < 0 || out < 0 || error < 0 || printer < 0) _exit(126);
+    for (const int fd : {in, out, error, printer}) fcntl(fd, F_SETFD, 0);
+    // Each in its place, from above the standard ones, none clobbered.
+    const int high[] = {fcntl(in, F_DUPFD, 20), fcntl(out, F_DUPFD, 20),
+                        fcntl(error, F_DUPFD, 20), fcntl(printer, F_DUPFD, 20)};
+    const int target[] = {0, 1, 2, 4};
+    for (int i = 0; i < 4; ++i) dup2(high[i], target[i]);
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != 4) close(fd);
+    if (limit >= 0) {
+        const rlimit l{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    execve(args[0], args.data(), env);
+    _exit(127);
+}
+
+int exit_code_of(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+off_t size_of(const std::string& path) {
+    struct stat s;
+    return stat(path.c_str(), &s) == 0 ? s.st_size : -1;
+}
+
+// Two runs append to one forms file at once, one of them cut part way by a
+// file-size limit: the file keeps exactly the other's whole form after
+// what it held, whether the two share one open file (`{ qdx & qdx & wait;
+// } 4>>forms.txt`) or each opens it. The cut run's take-back is slowed
+// (strace holds its ftruncate back), and the other run is started once the
+// cut run's part is in the file, so that its form comes within that window
+// unless something keeps it out.
+TEST(Fd4, ACutRunTakesBackOnlyItsOwnPart) {
+    const std::string strace = "/usr/bin/strace";
+    if (access(strace.c_str(), X_OK) != 0) {
+#ifdef QDX_REQUIRE_ALL
+        FAIL() << "no strace to slow a take-back down";
+#else
+        GTEST_SKIP() << "no strace to slow a take-back down";
+#endif
+    }
+    char name[] = "/tmp/qdx-race-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string dir = name;
+    const std::string forms = dir + "/forms.txt", cut_input = dir + "/cut.in",
+                      cut_err = dir + "/cut.err", other_input = dir + "/other.in",
+                      other_err = dir + "/other.err";
+    const std::string other_form = expected::form(expected::summary(999, 999, 'N'));
+    files::write_file(cut_input, printed_order);
+    files::write_file(other_input, dialogs::answers({"999", "999", "N", "Y"}, "\n"));
+    // Room for 1000 bytes of the cut run's form.
+    const long limit = static_cast<long>(printed_form.size()) + 1000;
+    const std::vector<std::string> slowed = {strace, "-o", "/dev/null", "-e", "trace=ftruncate",
+                                             "-e", "inject=ftruncate:delay_enter=300000", program};
+    for (const bool one_open : {true, false}) {
+        for (int round = 0; round < 3; ++round) {
+            const std::string what = std::string(one_open ? "one open" : "two opens") +
+                                     ", round " + std::to_string(round + 1);
+            files::write_file(forms, printed_form);
+            const int shared = one_open ? open(forms.c_str(), O_WRONLY | O_APPEND) : -1;
+            const pid_t cut = start_run(slowed, cut_input, cut_err, shared, forms, limit);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (size_of(forms) == static_cast<off_t>(printed_form.size()) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const pid_t other = start_run({program}, other_input, other_err, shared, forms, -1);
+            if (shared >= 0) close(shared);
+            EXPECT_EQ(exit_code_of(cut), 2) << what;
+            EXPECT_EQ(exit_code_of(other), 0) << what;
+            EXPECT_EQ(read_file(cut_err), not_printed + "File too large\n") << what;
+            EXPECT_EQ(read_file(other_err), "") << what;
+            const std::string all = read_file(forms);
+            EXPECT_TRUE(all == printed_form + other_form)
+                << what << ": " << all.size() << " bytes, not " << printed_form.size() << " + "
+                << other_form.size();
+        }
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
 
 // A printer pipe that is full and non-blocking is waited for, not taken for
@@ -341,6 +452,110 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
         EXPECT_EQ(raw_queue::system_printing(), system_before);
     }
     EXPECT_EQ(raw_queue::system_printing(), system_before);
+}
+
+// A test process that has started the tests' own spooler
+// (tests/spooler_holder.cpp), in a process group of its own, as a test run
+// from a terminal is.
+struct Holder {
+    pid_t pid;
+    std::string folder;
+};
+
+Holder start_holder(const char* how) {
+    int ends[2];
+    if (pipe(ends) != 0) return {-1, ""};
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+        execl(QDX_SPOOLER_HOLDER, QDX_SPOOLER_HOLDER, how, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string folder;
+    char c;
+    while (read(ends[0], &c, 1) == 1 && c != '\n') folder += c;
+    close(ends[0]);
+    return {child, folder};
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Whether `path` is gone within ten seconds.
+bool goes(const std::string& path) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (exists(path) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !exists(path);
+}
+
+// The processes whose command line names `text`.
+std::vector<pid_t> processes_naming(const std::string& text) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (read_file(entry.path().string() + "/cmdline").find(text) != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+pid_t parent_of(pid_t pid) {
+    // "pid (name) state ppid ...": the name may hold spaces, not a ')'.
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos ? -1 : std::atoi(stat.c_str() + close + 4);
+}
+
+// The tests' own spooler leaves no folder behind, however the test process
+// ends; and when everything of a run is killed at once, the next run
+// removes its folder, but never one whose scheduler still runs.
+TEST(Spooler, ItsFolderIsRemovedHoweverTheTestsEnd) {
+    QDX_NEED_SPOOLER();
+    struct Ending {
+        const char* how;
+        int signal;  // sent to the holder's process group; 0: none
+    } endings[] = {
+        {"end", 0}, {"abort", 0}, {"wait", SIGTERM}, {"wait", SIGINT}, {"wait", SIGKILL},
+    };
+    for (const Ending& e : endings) {
+        const std::string what = std::string(e.how) + " " + std::to_string(e.signal);
+        const Holder h = start_holder(e.how);
+        ASSERT_EQ(h.folder.rfind("/tmp/qdx-cups-", 0), 0u) << what << ": " << h.folder;
+        if (e.signal != 0) kill(-h.pid, e.signal);
+        exit_code_of(h.pid);
+        EXPECT_TRUE(goes(h.folder)) << what;
+    }
+
+    // The holder, its cleaner and its scheduler all killed outright.
+    const Holder killed = start_holder("wait");
+    ASSERT_FALSE(killed.folder.empty());
+    const std::vector<pid_t> schedulers = processes_naming(killed.folder + "/root/cupsd.conf");
+    ASSERT_EQ(schedulers.size(), 1u);
+    kill(parent_of(schedulers[0]), SIGKILL);
+    kill(-killed.pid, SIGKILL);
+    exit_code_of(killed.pid);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!processes_naming(killed.folder + "/root/cupsd.conf").empty() &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(exists(killed.folder)) << "left behind, for the next run to remove";
+
+    const Holder next = start_holder("wait");
+    ASSERT_FALSE(next.folder.empty());
+    EXPECT_FALSE(exists(killed.folder));
+    // One more run while that one's scheduler runs: its folder stays.
+    const Holder another = start_holder("end");
+    EXPECT_EQ(exit_code_of(another.pid), 0);
+    EXPECT_TRUE(exists(next.folder));
+    EXPECT_FALSE(exists(another.folder));
+    kill(-next.pid, SIGTERM);
+    exit_code_of(next.pid);
+    EXPECT_TRUE(goes(next.folder));
 }
 
 }  // namespace

@@ -16,8 +16,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 namespace raw_queue {
 
@@ -25,24 +29,71 @@ namespace {
 
 std::string quiet(const std::string& command) { return command + " >/dev/null 2>&1"; }
 
-// The tests' own cupsd, started at the first need and stopped when the
-// test process ends; it is killed with the process when that dies.
+constexpr const char* folder_stem = "qdx-cups-";
+
+// Every process's command line, its arguments joined by NULs.
+std::vector<std::string> command_lines() {
+    std::vector<std::string> lines;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Removes what killed runs left in /tmp: a spooler folder whose scheduler
+// is gone. Test runs of other trees may be running on this machine, each
+// with a folder of its own, so a folder is kept while a cupsd runs from
+// its configuration, and while it may still be being set up: one without
+// the mark of a finished set-up goes only when it is older than any
+// set-up takes (a run killed while setting up, or one from before the mark).
+void remove_left_folders() {
+    const std::vector<std::string> running = command_lines();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+        const std::filesystem::path folder = entry.path();
+        if (folder.filename().string().rfind(folder_stem, 0) != 0 ||
+            !entry.is_directory(error) || entry.is_symlink(error))
+            continue;
+        const std::string configuration = folder.string() + "/root/cupsd.conf";
+        bool alive = false;
+        for (const std::string& line : running)
+            alive = alive || line.find(configuration + '\0') != std::string::npos;
+        if (alive) continue;
+        struct stat made;
+        const bool set_up = access((folder / "ready").c_str(), F_OK) == 0;
+        const bool old = stat(folder.c_str(), &made) == 0 && time(nullptr) - made.st_mtime > 600;
+        if (set_up || old) std::filesystem::remove_all(folder, error);
+    }
+}
+
+// The tests' own cupsd, started at the first need. A cleaner process of
+// its own starts it and waits for the test process to end, however that
+// ends (a normal end, a failed test, a signal, SIGKILL too): it sees the
+// end as the end of a pipe from the test process, then stops the
+// scheduler and removes its folder. The cleaner runs in a session of its
+// own, out of reach of a Ctrl-C or a kill of the test's process group; the
+// scheduler dies with it. Should both be killed at once, the next start
+// removes the folder.
 class PrivateSpooler {
 public:
     ~PrivateSpooler() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (!dir_.empty()) std::system(quiet("rm -rf '" + dir_ + "'").c_str());
+        if (cleaner_ <= 0) return;
+        close(test_alive_);
+        waitpid(cleaner_, nullptr, 0);
     }
 
     bool start() {
-        if (pid_ > 0) return true;
+        if (cleaner_ > 0) return true;
         if (tried_) return false;
         tried_ = true;
         const char* cupsd = "/usr/sbin/cupsd";
         if (access(cupsd, X_OK) != 0) return false;
+        remove_left_folders();
         char dir[] = "/tmp/qdx-cups-XXXXXX";
         if (mkdtemp(dir) == nullptr) return false;
         dir_ = dir;
@@ -80,47 +131,108 @@ public:
             << "<Location />\n  Order Allow,Deny\n  Allow all\n</Location>\n"
             << "<Policy default>\n  <Limit All>\n    Order Deny,Allow\n    Allow all\n"
             << "  </Limit>\n</Policy>\n";
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Ends with the test process, however that ends.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(1);
-            setsid();
-            const std::string conf = dir_ + "/root/cupsd.conf";
-            const std::string files = dir_ + "/root/cups-files.conf";
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open((dir_ + "/log/cupsd.out").c_str(), O_WRONLY | O_CREAT, 0644);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(out, 2);
-            execl(cupsd, cupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
+
+        // Everything the cleaner needs is made before it is forked: from
+        // then on it makes only system calls.
+        const std::string conf = dir_ + "/root/cupsd.conf";
+        const std::string files = dir_ + "/root/cups-files.conf";
+        const std::string output = dir_ + "/log/cupsd.out";
+        const char* const cupsd_argv[] = {cupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(),
+                                          nullptr};
+        const char* const rm_argv[] = {"rm", "-rf", dir_.c_str(), nullptr};
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            std::filesystem::remove_all(dir_);
+            return false;
         }
-        if (pid_ < 0) return false;
+        cleaner_ = fork();
+        if (cleaner_ == 0) clean_up_after_the_test(ends[0], cupsd_argv, output.c_str(), rm_argv);
+        close(ends[0]);
+        test_alive_ = ends[1];
+        if (cleaner_ < 0) {
+            close(test_alive_);
+            std::filesystem::remove_all(dir_);
+            return false;
+        }
         setenv("CUPS_SERVER", socket_.c_str(), 1);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until) {
             if (std::system(("lpstat -h '" + socket_ +
                              "' -r 2>/dev/null | grep -qx 'scheduler is running'")
-                                .c_str()) == 0)
+                                .c_str()) == 0) {
+                // The mark of a finished set-up: without its scheduler from
+                // now on, the folder is one left behind.
+                std::ofstream(dir_ + "/ready");
                 return true;
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
+            }
+            // The cleaner ends when the scheduler does.
+            if (waitpid(cleaner_, nullptr, WNOHANG) == cleaner_) {
+                cleaner_ = -1;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        if (cleaner_ > 0) {
+            close(test_alive_);
+            waitpid(cleaner_, nullptr, 0);
+            cleaner_ = -1;
+        }
         return false;
     }
 
     // The scheduler's socket: every lpadmin names it, so that no queue can
     // ever be added to the system's own scheduler.
     const std::string& socket() const { return socket_; }
+    const std::string& folder() const { return dir_; }
 
 private:
-    pid_t pid_ = -1;
+    // The cleaner: starts cupsd, waits for the test process or the
+    // scheduler to end, stops the scheduler and removes the folder.
+    [[noreturn]] static void clean_up_after_the_test(int test_alive, const char* const* cupsd_argv,
+                                                     const char* output,
+                                                     const char* const* rm_argv) {
+        setsid();
+        signal(SIGINT, SIG_IGN);
+        signal(SIGHUP, SIG_IGN);
+        // Nothing of the test's own is held open: not its output, which
+        // whoever runs the test reads to its end.
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(output, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != test_alive) close(fd);
+        const pid_t cleaner = getpid();
+        const pid_t scheduler = fork();
+        if (scheduler == 0) {
+            // Dies with the cleaner, however that ends.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != cleaner) _exit(1);
+            close(test_alive);
+            signal(SIGINT, SIG_DFL);
+            signal(SIGHUP, SIG_DFL);
+            execv(cupsd_argv[0], const_cast<char* const*>(cupsd_argv));
+            _exit(127);
+        }
+        for (;;) {
+            pollfd test{test_alive, POLLIN, 0};
+            // Whatever wakes it, only the test's end or the scheduler's
+            // ends the wait: the pipe is never written to.
+            const int ready = poll(&test, 1, 200);
+            if (ready > 0) break;
+            if (scheduler < 0 || waitpid(scheduler, nullptr, WNOHANG) == scheduler) break;
+        }
+        if (scheduler > 0) {
+            kill(scheduler, SIGTERM);
+            waitpid(scheduler, nullptr, 0);
+        }
+        execv("/bin/rm", const_cast<char* const*>(rm_argv));
+        _exit(127);
+    }
+
+    pid_t cleaner_ = -1;
+    int test_alive_ = -1;
     bool tried_ = false;
     std::string dir_, socket_;
 };
@@ -130,6 +242,8 @@ PrivateSpooler spooler;
 }  // namespace
 
 bool spooler_running() { return spooler.start(); }
+
+std::string spooler_folder() { return spooler.start() ? spooler.folder() : std::string(); }
 
 std::string system_printing() {
     std::string seen;

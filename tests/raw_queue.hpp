@@ -1,10 +1,12 @@
 // A CUPS raw print queue whose device is a socket on this machine: whatever
 // a job sends arrives here, byte for byte. The queue is added to a CUPS
 // scheduler of the tests' own, never to the system's: a cupsd started from a
-// configuration in a temporary folder (its own socket, spool, logs and
-// PPDs), as this user (as root, cupsd's own unprivileged user), which ends
-// with the test process even when that is killed. CUPS_SERVER points at it
-// for every program the test starts.
+// configuration in a temporary folder, /tmp/qdx-cups-* (its own socket,
+// spool, logs and PPDs), as this user (as root, cupsd's own unprivileged
+// user). The scheduler is stopped and its folder removed however the test
+// process ends, killed too; a folder that a run killed outright still left
+// behind is removed by the next start, once no scheduler runs from it.
+// CUPS_SERVER points at it for every program the test starts.
 #pragma once
 
 #include <string>
@@ -14,6 +16,10 @@ namespace raw_queue {
 // Starts the tests' own scheduler if it is not running yet; whether it
 // runs. CUPS_SERVER names it from then on.
 bool spooler_running();
+
+// The folder of the tests' own scheduler, started if it is not running
+// yet; empty without one.
+std::string spooler_folder();
 
 // What the system's own scheduler shows (its queues, default printer and
 // jobs), for a test to see that nothing of it changes.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "process.hpp"
 #include "same_run.hpp"
 #include "raw_queue.hpp"
+#include "small_tmpfs.hpp"
 
 namespace {
 
@@ -156,6 +158,83 @@ TEST(WindowsProgram, UnwritableFormFileIsReported) {
     EXPECT_EQ(r.err.compare(r.err.size() - 2, 2, "\r\n"), 0) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_EQ(r.exit_code, 2);
+}
+
+// qdx.exe with `forms` as its fd 4 as cmd's `4>>forms` gives it: the file
+// kept, its handle at its end.
+process::Result run_windows_appending(process::Options o, const std::string& forms) {
+    o.printer = process::Printer::closed;
+    o.env = wine_environment();
+    o.args = {launcher, "--append", windows_path(forms), windows_program};
+    return process::run(o, wine);
+}
+
+// One line on standard error that says the form was not printed, and why.
+void expect_one_fault_line(const std::string& err) {
+    const std::string start = "qdx: the order form was not printed: ";
+    ASSERT_GT(err.size(), start.size() + 2) << err;
+    EXPECT_EQ(err.compare(0, start.size(), start), 0) << err;
+    EXPECT_EQ(err.compare(err.size() - 2, 2, "\r\n"), 0) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}
+
+// A form that does not fit on the disk is taken back out of the forms file,
+// which keeps whole forms only; the next run's form follows the last whole
+// one. The disk is a small tmpfs, which needs root to mount.
+TEST(WindowsProgram, AFailedAppendToAFullDiskIsTakenBack) {
+    small_tmpfs::Mounted fs("8k");
+    if (fs.dir().empty()) GTEST_SKIP() << fs.why_not();
+    const std::string form = expected::form(expected::worked_example_summary);
+    // Two pages: one for the forms file, one taken by a filler, so that the
+    // second form fits only as far as the end of the first page.
+    const std::string forms = fs.dir() + "/forms.txt", filler = fs.dir() + "/filler";
+    files::write_file(forms, form);
+    files::write_file(filler, std::string(4096, 'f'));
+    process::Options o;
+    o.input = printed_order;
+    process::Result r = run_windows_appending(o, forms);
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    expect_one_fault_line(r.err);
+    EXPECT_EQ(r.err.find("taken back"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(files::read_file(forms), form);
+
+    unlink(filler.c_str());
+    r = run_windows_appending(o, forms);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(files::read_file(forms), form + form);
+}
+
+// cmd moves a `4>>` file to its end when the run starts; a form that
+// another run appended while this one's buyer was still answering is kept,
+// and this run's form follows it: neither is written over.
+TEST(WindowsProgram, AnAppendGoesAfterFormsAddedSinceItsStart) {
+    const std::string forms = temp_path("qdx-forms");
+    const std::string first = expected::form(expected::summary(999, 999, 'N'));
+    const std::string second = expected::form(expected::worked_example_summary);
+    const std::string third = expected::form(expected::summary(1, 1, 'Y'));
+    files::write_file(forms, first);
+    // The slow run opens the file at once and answers late; the quick one
+    // opens it later and answers first.
+    process::Options slow, quick;
+    slow.pieces = {printed_order};
+    slow.first_piece_delay_ms = 2000;
+    quick.pieces = {dialogs::answers({"1", "y", "Y"}, "\n")};
+    quick.first_piece_delay_ms = 500;
+    process::Result slow_result;
+    std::thread slow_run([&] { slow_result = run_windows_appending(slow, forms); });
+    const process::Result quick_result = run_windows_appending(quick, forms);
+    slow_run.join();
+    EXPECT_EQ(quick_result.err, "");
+    EXPECT_EQ(slow_result.err, "");
+    // On a slow machine the slow run may open the file late, or answer
+    // first; either way each form is whole.
+    const std::string all = files::read_file(forms);
+    EXPECT_TRUE(all == first + third + second || all == first + second + third)
+        << all.size() << " bytes, not " << first.size() << " + " << third.size() << " + "
+        << second.size();
+    unlink(forms.c_str());
 }
 
 // ---- The Windows zip --------------------------------------------------------

@@ -1,16 +1,14 @@
 // What the hosted layers (POSIX, Windows, the web page) share: the four
-// platform operations of console/platform.hpp, written once here over a
-// few operations of the layer's own.
+// platform operations of console/platform.hpp, written once in channels.cpp
+// over the few operations below, which each layer provides in its own
+// files, and nothing else of the platform: a new layer, or a new printer
+// for a layer (an lpr beside lp), is a new file.
 //
-// Here: standard input with lone LFs made CR LF (line_ends.hpp); the
-// printer channel, whose bytes are gathered and handed over whole, to fd 4
-// when the program was started with it, else to the layer's own printer;
-// a printer fault told once, at exit, in one line on standard error, with
-// exit code 2.
-//
-// A hosted layer defines each function below, in its own files, and
-// nothing else of the platform: a new layer, or a new printer for a layer
-// (an lpr beside lp), is a new file.
+// channels.cpp: standard input with lone LFs made CR LF (line_ends.hpp);
+// the printer channel, whose bytes are gathered and handed over whole, to
+// fd 4 when the program was started with it, else to the layer's own
+// printer; a printer fault told once, at exit, in one line on standard
+// error, with exit code 2.
 #pragma once
 
 #include <stdint.h>
@@ -18,6 +16,26 @@
 #include "console/platform.hpp"
 
 namespace qdx::hosted {
+
+// How a write ended. `error` is the system's error for a failed write, or
+// 0 for a write that took no bytes, which no system error stands for.
+struct WriteResult {
+    enum class Outcome : uint8_t {
+        written,    // every byte
+        not_open,   // channel 4: the program was started without an fd 4
+        failed,     // of a file, nothing stays: none written, or taken back
+        part_left,  // the part written stays in the file: it could not be taken back
+        part_left_unlocked,  // the same, because the file could not be locked
+    };
+    Outcome outcome;
+    uint32_t error;
+};
+
+inline constexpr WriteResult all_written{WriteResult::Outcome::written, 0};
+inline constexpr WriteResult no_fd4{WriteResult::Outcome::not_open, 0};
+inline constexpr WriteResult write_failed(uint32_t error) {
+    return {WriteResult::Outcome::failed, error};
+}
 
 // Why the form was not printed: a reason, then a system error's text or a
 // number, or nothing more. No reason means no fault.
@@ -40,19 +58,17 @@ inline constexpr PrinterFault printer_number(const char* reason, uint32_t number
     return {reason, PrinterFault::Detail::number, number};
 }
 
-// What write_channel gives for channel 4 when the program has no fd 4.
-inline constexpr uint32_t not_open = 0xFFFFFFFE;
-
 // ---- What each hosted layer provides --------------------------------------
 
 // Reads standard input as it comes: a count, 0 at the end, negative on an
 // error.
 int16_t read_input(char* buffer, uint16_t count);
 
-// Writes all of `data` to channel 1, 2 or 4 (fd 4). Gives 0, the system's
-// error, or for channel 4 `not_open` when the program was started without
-// an fd 4, which is asked at its first write only.
-uint32_t write_channel(Channel channel, const char* data, uint32_t count);
+// Writes all of `data` to channel 1, 2 or 4 (fd 4). Channel 4 is asked
+// whether it is open at its first write only. A write to a file that fails
+// part way takes back what this run wrote, where it can be sure the bytes
+// are its own, so that the file keeps whole forms only.
+WriteResult write_channel(Channel channel, const char* data, uint32_t count);
 
 // Ends the program with the exit code.
 [[noreturn]] void exit_program(uint8_t exit_code);
@@ -69,22 +85,5 @@ extern const char error_line_end[];
 PrinterFault printer_start();
 void printer_put(const char* data, uint32_t count);
 PrinterFault printer_end();
-
-// ---- What the shared piece offers them ------------------------------------
-
-// The bytes gathered before they are handed over: more than the largest
-// form, so that a form goes out whole.
-inline constexpr uint16_t printer_buffer_size = 4096;
-
-inline constexpr uint8_t exit_form_not_printed = 2;
-
-// Every write to the printer channel.
-void printer_write(const char* data, uint16_t count);
-
-// At exit: hands over what is left and ends the job; when the form was not
-// printed whole, says why on standard error. Gives the exit code to end
-// with: a normal end becomes 2 when the form was lost; an input failure
-// keeps its own code.
-uint8_t printer_finish(uint8_t exit_code);
 
 }  // namespace qdx::hosted

@@ -21,10 +21,10 @@ struct Spooler {
     int pipe_fd;      // the write end of the pipe to lp
     int unread_fd;    // its read end, kept to see what lp left unread
     pid_t child;
-    uint32_t write_error;
+    hosted::WriteResult write_result;  // the first failed write to the pipe
 };
 
-Spooler spooler{-1, -1, -1, 0};
+Spooler spooler{-1, -1, -1, hosted::all_written};
 
 }  // namespace
 
@@ -74,15 +74,16 @@ hosted::PrinterFault hosted::printer_start() {
         if (failed == ENOENT) return printer_fault("lp: command not found");
         return printer_error("cannot start lp: ", static_cast<uint32_t>(failed));
     }
-    spooler = Spooler{write_end, read_end, child, 0};
+    spooler = Spooler{write_end, read_end, child, all_written};
     return no_printer_fault;
 }
 
 // The form is smaller than any pipe's capacity, so it goes into the pipe
 // whole even while lp is not reading yet.
 void hosted::printer_put(const char* data, uint32_t count) {
-    const uint32_t error = posix::write_all(spooler.pipe_fd, data, count);
-    if (error != 0 && spooler.write_error == 0) spooler.write_error = error;
+    const WriteResult result = posix::write_all(spooler.pipe_fd, data, count);
+    if (spooler.write_result.outcome == WriteResult::Outcome::written)
+        spooler.write_result = result;
 }
 
 hosted::PrinterFault hosted::printer_end() {
@@ -100,7 +101,10 @@ hosted::PrinterFault hosted::printer_end() {
         return printer_number("lp exited with status ", static_cast<uint32_t>(WEXITSTATUS(status)));
     if (WIFSIGNALED(status))
         return printer_number("lp was killed by signal ", static_cast<uint32_t>(WTERMSIG(status)));
-    if (spooler.write_error != 0) return printer_error("lp: ", spooler.write_error);
+    if (spooler.write_result.outcome != WriteResult::Outcome::written)
+        return spooler.write_result.error == 0
+                   ? printer_fault("lp: a write took no bytes")
+                   : printer_error("lp: ", spooler.write_result.error);
     // An lp that ended well without reading all of the form did not print it.
     if (unread > 0) return printer_fault("lp ended without reading the whole form");
     return no_printer_fault;

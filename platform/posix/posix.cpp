@@ -32,66 +32,106 @@ namespace {
 
 constexpr int printer_fd = 4;
 
-// Set on an fd-4 error when the part of the form that was written stays in
-// the file.
-constexpr uint32_t part_left = 0x20000;
+// What fd 4 is, as its first write finds it.
+enum class FormFile : uint8_t { unchecked, other, locked, unlocked };
 
-// The bytes of this run's form written to fd 4 so far.
-off_t form_written;
+struct Fd4 {
+    FormFile kind;
+    off_t written;  // the bytes of this run's form written to it so far
+};
 
-// A failed write of the form to a file: the file is cut back to where the
-// form began, when nothing has been written after it (the file ends where
-// this run's bytes end), so that it keeps whole forms only. Gives the
-// error, with `part_left` if the part could not be taken back. Nothing of
-// this costs a system call while the writes succeed.
-uint32_t take_back(uint32_t error) {
-    struct stat now;
-    if (form_written == 0 || fstat(printer_fd, &now) != 0 || !S_ISREG(now.st_mode)) return error;
-    // After a write, the offset is where its bytes end, appender or not.
-    const off_t end = lseek(printer_fd, 0, SEEK_CUR);
-    const off_t start = end - form_written;
-    if (end >= 0 && now.st_size == end && start >= 0 && ftruncate(printer_fd, start) == 0) {
-        lseek(printer_fd, start, SEEK_SET);
-        form_written = 0;
-        return error;
+Fd4 fd4;
+
+// A regular file is locked whole before the form's first write, waiting
+// while another run holds it, and stays locked until the program ends,
+// which releases it. So no other run of the program writes to it between
+// this run's writes and their take-back.
+//
+// A POSIX record lock (F_SETLKW) is owned by the process: it keeps out
+// another run that shares this very open file, as `{ qdx & qdx & wait; }
+// 4>>forms.txt` gives them. A lock of the open file (F_OFD_SETLKW) would
+// not: both runs would own it at once. What makes record locks awkward
+// elsewhere, that closing any descriptor of the file drops them, cannot
+// happen here: nothing else of the file is ever opened.
+bool lock_whole_file() {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;  // from 0, and a length of 0: to the end, however far
+    for (;;) {
+        if (fcntl(printer_fd, F_SETLKW, &whole) == 0) return true;
+        if (errno != EINTR) return false;
     }
-    return error | part_left;
 }
 
-[[gnu::noinline]] uint32_t write_fd4(const char* data, uint32_t count) {
+// A failed write of the form to a locked file: the file is cut back to
+// where the form began, so that it keeps whole forms only. The bytes from
+// there on are this run's own: under the lock no other run has written,
+// and the file must still end where this run's bytes end (a program that
+// takes no lock may have appended). Nothing of this costs a system call
+// while the writes succeed.
+hosted::WriteResult take_back(uint32_t error) {
+    // After a write, the offset is where its bytes end, appender or not.
+    const off_t end = lseek(printer_fd, 0, SEEK_CUR);
+    const off_t start = end - fd4.written;
+    struct stat now;
+    if (end >= 0 && start >= 0 && fstat(printer_fd, &now) == 0 && now.st_size == end &&
+        ftruncate(printer_fd, start) == 0) {
+        lseek(printer_fd, start, SEEK_SET);
+        fd4.written = 0;
+        return hosted::write_failed(error);
+    }
+    return {hosted::WriteResult::Outcome::part_left, error};
+}
+
+[[gnu::noinline]] hosted::WriteResult write_fd4(const char* data, uint32_t count) {
+    if (fd4.kind == FormFile::unchecked) {
+        struct stat s;
+        if (fstat(printer_fd, &s) != 0) {
+            // Not open at all (not one open only for reading, whose write
+            // fails below).
+            if (errno == EBADF) return hosted::no_fd4;
+            fd4.kind = FormFile::other;
+        } else if (!S_ISREG(s.st_mode)) {
+            fd4.kind = FormFile::other;
+        } else {
+            fd4.kind = lock_whole_file() ? FormFile::locked : FormFile::unlocked;
+        }
+    }
     size_t written = 0;
-    const uint32_t error = posix::write_all(printer_fd, data, count, &written);
-    form_written += static_cast<off_t>(written);
-    if (error == 0) return 0;
-    // The write itself tells whether fd 4 is there: EBADF from a descriptor
-    // that is not open at all (not one open only for reading).
-    if (error == EBADF && fcntl(printer_fd, F_GETFD) < 0) return hosted::not_open;
-    return take_back(error);
+    const hosted::WriteResult result = posix::write_all(printer_fd, data, count, &written);
+    fd4.written += static_cast<off_t>(written);
+    if (result.outcome == hosted::WriteResult::Outcome::written || fd4.written == 0 ||
+        fd4.kind == FormFile::other)
+        return result;
+    // Without the lock, the bytes after this run's start may be another's.
+    if (fd4.kind == FormFile::unlocked)
+        return {hosted::WriteResult::Outcome::part_left_unlocked, result.error};
+    return take_back(result.error);
 }
 
 }  // namespace
 
-uint32_t posix::write_rest(int fd, const char* data, size_t count, ssize_t done,
-                          size_t* written) {
+hosted::WriteResult posix::write_rest(int fd, const char* data, size_t count, ssize_t done,
+                                     size_t* written) {
     const char* const begin = data;
-    uint32_t error = 0;
+    hosted::WriteResult result = hosted::all_written;
     for (;;) {
         if (done > 0) {
             data += done;
             count -= static_cast<size_t>(done);
             if (count == 0) break;
         } else if (done == 0) {
-            error = no_progress;
+            result = hosted::write_failed(0);
             break;
         } else if (errno != EINTR && !((errno == EAGAIN || errno == EWOULDBLOCK) &&
                                        wait_for(fd, POLLOUT))) {
-            error = static_cast<uint32_t>(errno);
+            result = hosted::write_failed(static_cast<uint32_t>(errno));
             break;
         }
         done = ::write(fd, data, count);
     }
     if (written != nullptr) *written = static_cast<size_t>(data - begin);
-    return error;
+    return result;
 }
 
 int posix::move_high(int fd) {
@@ -114,24 +154,15 @@ int16_t hosted::read_input(char* buffer, uint16_t count) {
     }
 }
 
-uint32_t hosted::write_channel(Channel channel, const char* data, uint32_t count) {
+hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uint32_t count) {
     if (channel == channel_printer) return write_fd4(data, count);
     return posix::write_all(channel, data, count);
 }
 
 void hosted::exit_program(uint8_t exit_code) { _exit(exit_code); }
 
-const char* hosted::error_text(uint32_t error, char (&buffer)[256]) {
-    const uint32_t plain = error & ~part_left;
-    const char* text = plain == posix::no_progress ? "a write took no bytes"
-                                                   : strerror(static_cast<int>(plain));
-    if ((error & part_left) == 0) return text;
-    const char* const tail = "; the part written could not be taken back from the file";
-    size_t n = 0;
-    for (; text[n] != '\0' && n < 150; ++n) buffer[n] = text[n];
-    for (const char* t = tail; *t != '\0'; ++t) buffer[n++] = *t;
-    buffer[n] = '\0';
-    return buffer;
+const char* hosted::error_text(uint32_t error, char (&)[256]) {
+    return strerror(static_cast<int>(error));
 }
 
 const char hosted::error_line_end[] = "\n";

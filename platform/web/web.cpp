@@ -31,10 +31,14 @@ int16_t hosted::read_input(char* buffer, uint16_t count) {
 }
 
 // The page shows standard output and standard error; it has no fd 4.
-uint32_t hosted::write_channel(Channel channel, const char* data, uint32_t count) {
-    if (channel == channel_printer) return not_open;
+// Inlined into the printer channel, which is then seen to meet no fd-4
+// fault: what it would tell of one is left out of the module.
+[[gnu::always_inline]] hosted::WriteResult hosted::write_channel(Channel channel,
+                                                                 const char* data,
+                                                                 uint32_t count) {
+    if (channel == channel_printer) return no_fd4;
     qdx_write(channel, data, static_cast<int32_t>(count));
-    return 0;
+    return all_written;
 }
 
 void hosted::exit_program(uint8_t exit_code) { qdx_exit(exit_code); }

@@ -64,17 +64,22 @@ namespace {
 
 // ---- Output --------------------------------------------------------------
 
-// Writes everything, over partial writes. Returns 0, or the error of the
-// write that failed.
-DWORD write_all(HANDLE handle, const char* data, DWORD count) {
+// Writes everything, over partial writes. Gives `all_written`, or `failed`
+// with the error of the write that failed, or 0 for a write that took
+// nothing. `written` counts the bytes that went out.
+hosted::WriteResult write_all(HANDLE handle, const char* data, DWORD count,
+                              LONGLONG* written = nullptr) {
     while (count != 0) {
         DWORD done = 0;
-        if (!WriteFile(handle, data, count, &done, nullptr)) return GetLastError();
-        if (done == 0) return ERROR_WRITE_FAULT;
+        const bool ok = WriteFile(handle, data, count, &done, nullptr) != 0;
+        const DWORD error = ok ? 0 : GetLastError();
+        if (written != nullptr) *written += done;
+        if (!ok) return hosted::write_failed(error);
+        if (done == 0) return hosted::write_failed(0);
         data += done;
         count -= done;
     }
-    return 0;
+    return hosted::all_written;
 }
 
 HANDLE output_handle(Channel channel) {
@@ -87,15 +92,80 @@ HANDLE descriptor_4() {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-HANDLE fd4;
+// ---- The forms file ------------------------------------------------------
+//
+// fd 4 on a disk file (`qdx 4>>forms.txt`) is locked whole before the
+// form's first write, waiting while another run holds it, and stays locked
+// until the program ends, which releases it: no other run of the program
+// writes to it in between. cmd moves a `4>>` file to its end once, when it
+// opens it, and other runs may have added their forms since: the form goes
+// to the end as it is under the lock. A write that fails part way, as on a
+// full disk, is taken back, the file cut where this run's bytes began, so
+// that it keeps whole forms only.
+
+enum class FormFile : uint8_t { unchecked, other, locked, unlocked };
+
+struct Fd4 {
+    HANDLE handle;
+    FormFile kind;
+    bool start_known;
+    LARGE_INTEGER start;  // where this run's bytes begin
+    LONGLONG written;     // how many of them there are
+};
+
+Fd4 fd4;
+
+bool lock_whole_file() {
+    OVERLAPPED from_0{};
+    return LockFileEx(fd4.handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from_0) != 0;
+}
+
+// The bytes from `start` on are this run's own when under the lock the
+// file still ends where they end (a program that takes no lock may have
+// written).
+hosted::WriteResult take_back(DWORD error) {
+    const LARGE_INTEGER here{};
+    LARGE_INTEGER end, size;
+    if (fd4.start_known && SetFilePointerEx(fd4.handle, here, &end, FILE_CURRENT) &&
+        end.QuadPart == fd4.start.QuadPart + fd4.written && GetFileSizeEx(fd4.handle, &size) &&
+        size.QuadPart == end.QuadPart &&
+        SetFilePointerEx(fd4.handle, fd4.start, nullptr, FILE_BEGIN)) {
+        if (SetEndOfFile(fd4.handle)) {
+            fd4.written = 0;
+            return hosted::write_failed(error);
+        }
+        SetFilePointerEx(fd4.handle, end, nullptr, FILE_BEGIN);
+    }
+    return {hosted::WriteResult::Outcome::part_left, error};
+}
+
+hosted::WriteResult write_fd4(const char* data, DWORD count) {
+    if (fd4.kind == FormFile::unchecked) {
+        fd4.handle = descriptor_4();
+        if (fd4.handle == nullptr) return hosted::no_fd4;
+        if (GetFileType(fd4.handle) != FILE_TYPE_DISK) {
+            fd4.kind = FormFile::other;
+        } else {
+            fd4.kind = lock_whole_file() ? FormFile::locked : FormFile::unlocked;
+            const LARGE_INTEGER at_end{};
+            fd4.start_known = SetFilePointerEx(fd4.handle, at_end, &fd4.start, FILE_END) != 0;
+        }
+    }
+    const hosted::WriteResult result = write_all(fd4.handle, data, count, &fd4.written);
+    if (result.outcome == hosted::WriteResult::Outcome::written || fd4.written == 0 ||
+        fd4.kind == FormFile::other)
+        return result;
+    // Without the lock, the bytes after this run's start may be another's.
+    if (fd4.kind == FormFile::unlocked)
+        return {hosted::WriteResult::Outcome::part_left_unlocked, result.error};
+    return take_back(result.error);
+}
 
 }  // namespace
 
-uint32_t hosted::write_channel(Channel channel, const char* data, uint32_t count) {
+hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uint32_t count) {
     if (channel != channel_printer) return write_all(output_handle(channel), data, count);
-    if (fd4 == nullptr) fd4 = descriptor_4();
-    if (fd4 == nullptr) return not_open;
-    return write_all(fd4, data, count);
+    return write_fd4(data, count);
 }
 
 void hosted::exit_program(uint8_t exit_code) { ExitProcess(exit_code); }

@@ -1,11 +1,11 @@
-// qdx_launch [--read-only] FORM PROGRAM [ARGUMENT...]: runs PROGRAM with this
-// process's standard handles
-// and with FORM, a file created anew, as its C runtime's file descriptor 4,
-// handed over the way cmd.exe hands over `4>FORM`: in the start-up
-// information's reserved block (a count, then a flag byte and a handle for
-// each descriptor). With --read-only, FORM is opened for reading only, so
-// that every write to it fails. Ends with PROGRAM's exit code; 120 and up
-// are its own failures.
+// qdx_launch [--read-only|--append] FORM PROGRAM [ARGUMENT...]: runs PROGRAM
+// with this process's standard handles and with FORM, a file created anew,
+// as its C runtime's file descriptor 4, handed over the way cmd.exe hands
+// over `4>FORM`: in the start-up information's reserved block (a count,
+// then a flag byte and a handle for each descriptor). With --read-only,
+// FORM is opened for reading only, so that every write to it fails; with
+// --append, it is kept and its handle moved to its end, as for `4>>FORM`.
+// Ends with PROGRAM's exit code; 120 and up are its own failures.
 #include <windows.h>
 
 #include <cstring>
@@ -38,7 +38,8 @@ unsigned char flags_for(HANDLE handle) {
 
 int wmain(int argc, wchar_t** argv) {
     const bool read_only = argc > 1 && wcscmp(argv[1], L"--read-only") == 0;
-    if (read_only) {
+    const bool append = argc > 1 && wcscmp(argv[1], L"--append") == 0;
+    if (read_only || append) {
         --argc;
         ++argv;
     }
@@ -46,9 +47,11 @@ int wmain(int argc, wchar_t** argv) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE form = CreateFileW(argv[1], read_only ? GENERIC_READ : GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                              read_only ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+                              read_only || append ? OPEN_ALWAYS : CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (form == INVALID_HANDLE_VALUE) return 121;
+    if (append && SetFilePointer(form, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER)
+        return 125;
 
     constexpr int count = 5;
     HANDLE handles[count] = {inheritable(GetStdHandle(STD_INPUT_HANDLE)),
