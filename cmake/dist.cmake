@@ -9,7 +9,7 @@ add_custom_command(OUTPUT ${QDX_DOCS}
   COMMAND ${CMAKE_COMMAND} -DQDX=$<TARGET_FILE:qdx> -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
           -DOUT_DIR=${CMAKE_CURRENT_BINARY_DIR} -DPRODUCT=${QDX_PRODUCT} -DVERSION=${QDX_VERSION}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_docs.cmake
-  DEPENDS qdx ${CMAKE_CURRENT_SOURCE_DIR}/qdx.1.in ${CMAKE_CURRENT_SOURCE_DIR}/README.md
+  DEPENDS qdx ${QDX_SELLER_FILE} ${CMAKE_CURRENT_SOURCE_DIR}/qdx.1.in ${CMAKE_CURRENT_SOURCE_DIR}/README.md
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows-README.txt.in
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_docs.cmake
   COMMENT "Making the man page and the READMEs from the program's own screen"
