@@ -1,7 +1,13 @@
-# The product's name and version, read from seller.hpp, the one place they
-# are written: the package, the zip and the man page carry them. An edit of
-# seller.hpp configures the build again.
-set(QDX_SELLER_FILE "${CMAKE_CURRENT_SOURCE_DIR}/seller.hpp")
+# The product's name and version, read from seller.hpp (or the file
+# QDX_SELLER names, built in its place), the one place they are written:
+# the package, the zip and the man page carry them. An edit of the file
+# configures the build again.
+set(QDX_SELLER "" CACHE FILEPATH "Another seller's settings to build in place of seller.hpp")
+if(QDX_SELLER)
+  get_filename_component(QDX_SELLER_FILE "${QDX_SELLER}" ABSOLUTE)
+else()
+  set(QDX_SELLER_FILE "${CMAKE_CURRENT_SOURCE_DIR}/seller.hpp")
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QDX_SELLER_FILE}")
 
 function(qdx_seller_string name out)

@@ -12,12 +12,18 @@
 # there but whose build fails stops the run.
 cmake_minimum_required(VERSION 3.25)
 foreach(variable SOURCE_DIR BINARY_DIR DIST_DIR PRODUCT VERSION QDX QDX_COM WEB_TREE
-                 WINDOWS_TREE WERROR GENERATOR PARTS)
+                 WINDOWS_TREE WERROR GENERATOR PARTS SELLER)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "dist.cmake needs -D${variable}=...")
   endif()
 endforeach()
 string(REPLACE "," ";" PARTS "${PARTS}")
+# The seller's settings the build tree was made with: seller.hpp, or the
+# file its QDX_SELLER named, which the other builds then take too.
+set(other_seller "")
+if(NOT SELLER STREQUAL "${SOURCE_DIR}/seller.hpp")
+  set(other_seller "-DQDX_SELLER=${SELLER}")
+endif()
 
 # A whole dist starts from an empty folder, so that nothing made before
 # ships by mistake.
@@ -56,11 +62,23 @@ file(MAKE_DIRECTORY "${logs}")
 # its log names), then brought up to date.
 function(sub_build name tree toolchain target out_reason)
   set(reason "")
+  # A tree made before for another seller's settings is made anew.
+  set(wanted "")
+  if(NOT other_seller STREQUAL "")
+    set(wanted "${SELLER}")
+  endif()
+  if(EXISTS "${tree}/CMakeCache.txt")
+    file(STRINGS "${tree}/CMakeCache.txt" had REGEX "^QDX_SELLER:")
+    string(REGEX REPLACE "^QDX_SELLER:[A-Z]*=" "" had "${had}")
+    if(NOT had STREQUAL wanted)
+      file(REMOVE "${tree}/CMakeCache.txt")
+    endif()
+  endif()
   if(NOT EXISTS "${tree}/CMakeCache.txt")
     run("${logs}/${name}-configure.log" code
         "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${tree}" -G "${GENERATOR}"
         --toolchain "${SOURCE_DIR}/cmake/${toolchain}" -DCMAKE_BUILD_TYPE=Release
-        -DQDX_WERROR=${WERROR})
+        -DQDX_WERROR=${WERROR} ${other_seller})
     if(NOT code STREQUAL "0")
       file(STRINGS "${logs}/${name}-configure.log" errors REGEX "[Ee]rror|not found|NOTFOUND")
       list(JOIN errors " " errors)
@@ -185,6 +203,9 @@ if("deb" IN_LIST PARTS)
       endif()
       file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${tree}")
     endforeach()
+    if(NOT other_seller STREQUAL "")
+      file(COPY_FILE "${SELLER}" "${tree}/seller.hpp")
+    endif()
     # The package's version is the product's: a changelog whose entry
     # names another version is replaced, in the copy, by one entry for
     # this one (the history of another version is not this seller's).

@@ -54,9 +54,10 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// A string setting of seller.hpp, as written there.
+// A string setting of the seller's settings this tree was built with, as
+// written there.
 std::string setting(const std::string& name) {
-    const std::string settings = files::read_file(source + "/seller.hpp");
+    const std::string settings = files::read_file(QDX_SELLER_FILE);
     const std::string key = "." + name + " = \"";
     const size_t at = settings.find(key);
     if (at == std::string::npos) return "";
@@ -102,7 +103,7 @@ TEST(Preview, WritesTheFormOfTheWorkedExampleWithTheSellersPayeeAndTitle) {
         << built.output;
 
     const std::string bytes = files::read_file(form);
-    EXPECT_EQ(bytes, expected::form(expected::worked_example_summary));
+    EXPECT_EQ(bytes, expected::form(expected::summary(6, 2, 'Y')));
     const std::string payee = setting("payee_name");
     ASSERT_FALSE(payee.empty());
     EXPECT_NE(bytes.find(payee), std::string::npos) << bytes;
@@ -176,19 +177,41 @@ TEST(Docs, ManPageGivesGroffNoWarning) {
 }
 
 // The documents' prices, limits and example come from the program they
-// are made for, not from anything written for the default seller: made
-// for a program that shows another seller's screen, they hold nothing of
-// the default one.
+// are made for, not from anything written for one seller: made for a
+// program that shows another seller's screens, they show that seller's
+// and hold nothing of the default one.
 TEST(Docs, ShowAnotherSellersProgramAndNothingOfTheDefault) {
     const std::string dir = temp_directory();
+    // A program that shows another seller's screens for the three orders
+    // the documents are made from.
+    const std::string head =
+        "Zephyr 2.4 Order processing program\n\nOver 100 copies price is negotiable\n\n"
+        "Enter number of copies you want to order (1-900) : \n";
+    const std::string rule = "           -------------------------------------------\n";
+    const std::string tail = rule + "                                     Total:   $ 999.00 (taxes "
+                                    "included)\n\nPrint Order Form? (Y/N) : ";
+    const std::string first = "             1 copy   @ $30 ...............   $  30.00\n";
+    files::write_file(dir + "/screen-6", head + "Enter number of diskettes (1-6) : \n"
+        "Deliver to Canada or U.S.A? (Y/N) : \n" + first +
+        "             4 copies @ $21 each ..........   $  84.00\n"
+        "             1 copies @ $17 each ..........   $  17.00\n" + rule +
+        "                                  Subtotal:   $ 131.00\n"
+        "                            First diskette:   $FREE\n"
+        "                  1 additional diskette(s):   $   2.00\n" + tail);
+    files::write_file(dir + "/screen-900", head + "Enter number of diskettes (1-900) : \n"
+        "Deliver to Canada or U.S.A? (Y/N) : \n" + first +
+        "             4 copies @ $21 each ..........   $  84.00\n"
+        "           895 copies @ $ 7 each ..........   $6265.00\n" + rule +
+        "                                  Subtotal:   $6379.00\n"
+        "                            First diskette:   $   9.00\n" + tail);
+    files::write_file(dir + "/screen-2", head + "Enter number of diskettes (1-2) : \n"
+        "Deliver to Canada or U.S.A? (Y/N) : \n" + first +
+        "             1 copies @ $21 each ..........   $  21.00\n" + rule +
+        "                                  Subtotal:   $  51.00\n"
+        "                            First diskette:   $   9.00\n"
+        "                  1 additional diskette(s):   $   2.00\n" + tail);
     const std::string other = dir + "/other-seller";
-    // The program built here, its screen turned into another seller's.
-    files::write_file(other,
-                      "#!/bin/sh\n\"" QDX_PROGRAM "\" | sed -e 's/^QDX 1\\.1 /Zephyr 2.4 /'"
-                      " -e 's/Over 200 copies/Over 100 copies/' -e 's/\\$28 /$30 /'"
-                      " -e 's/\\$  28\\.00/$  30.00/' -e 's/\\$22 each/$21 each/'"
-                      " -e 's/\\$ 8 each/$ 7 each/' -e 's/\\$   8\\.00/$   9.00/'"
-                      " -e 's/(1-999)/(1-900)/' -e 's/\\$   1\\.00/$   2.00/'\n");
+    files::write_file(other, "#!/bin/sh\nread copies && exec cat \"" + dir + "/screen-$copies\"\n");
     chmod(other.c_str(), 0755);
     const Shell made = shell("cmake -DQDX=" + other + " -DSOURCE_DIR=" + source +
                              " -DOUT_DIR=" + dir + " -DPRODUCT=Zephyr -DVERSION=2.4 -P " + source +
@@ -239,7 +262,7 @@ TEST(Dist, NamesEachFileItCannotMakeAndMakesTheRest) {
         "PATH=" + bin + " cmake -DSOURCE_DIR=" + source + " -DBINARY_DIR=" + dir +
         " -DDIST_DIR=" + dist + " -DPRODUCT=" + product + " -DVERSION=" + version +
         " -DQDX=" QDX_PROGRAM " -DQDX_COM=" + QDX_COM + " -DWEB_TREE=" + dir +
-        "/web -DWINDOWS_TREE=" + dir + "/windows -DWERROR=OFF \"-DGENERATOR=Unix Makefiles\""
+        "/web -DWINDOWS_TREE=" + dir + "/windows -DWERROR=OFF \"-DGENERATOR=Unix Makefiles\" -DSELLER=" QDX_SELLER_FILE
         " -DPARTS=linux,com,web,windows,zip,deb -P " + source + "/packaging/dist.cmake");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string zip = "qdx-" + version + "-windows-x86_64.zip";
