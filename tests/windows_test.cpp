@@ -226,7 +226,7 @@ TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
 
     const std::string job = queue.receive();
     ASSERT_EQ(job.compare(0, 4, "%!PS"), 0) << job.substr(0, 80);
-    EXPECT_NE(job.find("%%Title: QDX order form"), std::string::npos);
+    EXPECT_NE(job.find("%%Title: " QDX_PRODUCT " order form"), std::string::npos);
 
     const std::string ps = temp_path("qdx-job"), pdf = ps + ".pdf", text = ps + ".html";
     files::write_file(ps, job);
