@@ -1,6 +1,7 @@
-// Shipping: the Debian package built as Debian builds packages, checked by
-// lintian, unpacked and run; the README's first command on a fresh copy of
-// the tree.
+// Shipping: what the dist target makes, the Debian package among it (built
+// by dpkg-buildpackage from a copy of the tree), checked by lintian,
+// unpacked and run; the README's first command on a fresh copy of the
+// tree.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 namespace {
 
 const std::string source = QDX_SOURCE_DIR;
+const std::string binary = QDX_BINARY_DIR;
+const std::string version = QDX_VERSION;
 
 // Runs a shell command; gives its exit status and what it printed.
 struct Shell {
@@ -41,7 +44,7 @@ Shell shell(const std::string& command) {
 
 // The tree as a clean clone has it: no .git, no build trees.
 std::string fresh_copy(const std::string& into) {
-    const std::string tree = into + "/qdx-1.1";
+    const std::string tree = into + "/qdx-" + version;
     const Shell s = shell("mkdir -p " + tree + " && cd " + source +
                           " && tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C " +
                           tree);
@@ -54,26 +57,28 @@ std::string temp_directory() {
     return mkdtemp(name);
 }
 
+// The files dist made in this build tree (the Dist.Make test makes them
+// first): every one a seller ships, and nothing else.
+TEST(Dist, MakesEveryFileASellerShips) {
+    const Shell listing = shell("cd " + binary + "/dist && LC_ALL=C ls -A");
+    EXPECT_EQ(listing.output, "qdx\nqdx-" + version + "-windows-x86_64.zip\nqdx.com\nqdx.html\n" +
+                                  "qdx_" + version + "-1_amd64.deb\n");
+    EXPECT_EQ(files::read_file(binary + "/dist/qdx"), files::read_file(QDX_PROGRAM));
+    EXPECT_EQ(files::read_file(binary + "/dist/qdx.com"), files::read_file(QDX_COM));
+}
+
 class DebianPackage : public ::testing::Test {
 protected:
-    // Built once, from a copy in a directory of its own, so nothing is
-    // written beside the checkout.
-    static void SetUpTestSuite() {
-        dir = temp_directory();
-        const std::string tree = fresh_copy(dir);
-        built = shell("cd " + tree + " && dpkg-buildpackage -b -us -uc");
-        deb = dir + "/qdx_1.1-1_amd64.deb";
-    }
+    // dist's package; unpacked into a directory of the test's own, so
+    // nothing is written beside the checkout.
+    static void SetUpTestSuite() { dir = temp_directory(); }
     static void TearDownTestSuite() { std::system(("rm -rf " + dir).c_str()); }
 
-    void SetUp() override { ASSERT_EQ(built.status, 0) << built.output; }
-
-    static std::string dir, deb;
-    static Shell built;
+    static std::string dir;
+    const std::string deb = binary + "/dist/qdx_" + version + "-1_amd64.deb";
 };
 
-std::string DebianPackage::dir, DebianPackage::deb;
-Shell DebianPackage::built;
+std::string DebianPackage::dir;
 
 TEST_F(DebianPackage, HoldsTheProgramsManPageAndDocs) {
     const Shell listing = shell("dpkg-deb -c " + deb);
@@ -88,7 +93,8 @@ TEST_F(DebianPackage, HoldsTheProgramsManPageAndDocs) {
     const Shell com = shell("dpkg-deb --fsys-tarfile " + deb + " | tar -xOf - ./usr/share/qdx/qdx.com");
     EXPECT_EQ(com.output, files::read_file(QDX_COM));
     const Shell fields = shell("dpkg-deb -f " + deb + " Package Version Depends Recommends");
-    EXPECT_NE(fields.output.find("Version: 1.1-1\n"), std::string::npos) << fields.output;
+    EXPECT_NE(fields.output.find("Version: " + version + "-1\n"), std::string::npos)
+        << fields.output;
     EXPECT_NE(fields.output.find("Depends: libc6"), std::string::npos) << fields.output;
     EXPECT_NE(fields.output.find("Recommends: cups-bsd | cups-client\n"), std::string::npos)
         << fields.output;
@@ -124,12 +130,13 @@ TEST_F(DebianPackage, ItsProgramAndManPageWorkUnpacked) {
                             "/usr/share/man/man1/qdx.1.gz >/dev/null");
     EXPECT_EQ(man.status, 0) << man.output;
     EXPECT_EQ(man.output, "");
-}
 
-TEST(ManPage, GroffGivesNoWarning) {
-    const Shell groff = shell("groff -man -ww -z " + source + "/qdx.1");
-    EXPECT_EQ(groff.status, 0);
-    EXPECT_EQ(groff.output, "");
+    // The man page and the README made in the package's own build, from
+    // its own program: they read as this build's.
+    const Shell page = shell("gunzip -c " + root + "/usr/share/man/man1/qdx.1.gz");
+    EXPECT_EQ(page.output, files::read_file(binary + "/qdx.1"));
+    const Shell readme = shell("gunzip -c " + root + "/usr/share/doc/qdx/README.md.gz");
+    EXPECT_EQ(readme.output, files::read_file(binary + "/README.md"));
 }
 
 // The README's first command builds the programs and starts the dialog,

@@ -71,7 +71,7 @@ TEST_F(FakeSpooler, TheFormGoesToLpUnchanged) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(dir + "/received"), printed_form);
-    EXPECT_EQ(read_file(dir + "/args"), "-s -t QDX order form\n");
+    EXPECT_EQ(read_file(dir + "/args"), "-s -t " QDX_PRODUCT " order form\n");
     // The shell's own descriptors and the one ls opens; nothing of ours
     // but the pipe on standard input.
     std::string fds = read_file(dir + "/fds");

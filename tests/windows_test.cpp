@@ -240,15 +240,12 @@ TEST(WindowsProgram, AnAppendGoesAfterFormsAddedSinceItsStart) {
 // ---- The Windows zip --------------------------------------------------------
 
 TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
-    const std::string build = QDX_WINDOWS_BUILD_DIR;
-    const std::string zip = build + "/qdx-1.1-windows-x86_64.zip";
-    // The zip takes the qdx.com of this Linux build and the qdx.html of the
-    // web build.
-    ASSERT_EQ(std::system(("cmake -DQDX_COM=" QDX_COM " -DQDX_HTML=" QDX_HTML " " + build +
-                           " >/dev/null && cmake --build " +
-                           build + " --target windows-zip >/dev/null")
-                              .c_str()),
-              0);
+    const std::string version = QDX_VERSION;
+    const std::string zip = QDX_BUILD_DIR "/dist/qdx-" + version + "-windows-x86_64.zip";
+    // Made by this Linux build: its qdx.com, and the qdx.exe and qdx.html
+    // it brings up to date in the Windows and web trees.
+    std::remove(zip.c_str());
+    ASSERT_EQ(std::system("cmake --build " QDX_BUILD_DIR " --target windows-zip >/dev/null"), 0);
     char name[] = "/tmp/qdx-zip-XXXXXX";
     const std::string dir = mkdtemp(name);
     ASSERT_EQ(std::system(("cd " + dir + " && unzip -q " + zip).c_str()), 0);
@@ -267,6 +264,13 @@ TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
             ASSERT_TRUE(at > 0 && bytes[at - 1] == '\r') << text << " has a lone LF at " << at;
     }
     EXPECT_NE(files::read_file(dir + "/LICENSE.txt").find("MIT License"), std::string::npos);
+    // The README made for this build's product and version, CR LF.
+    std::string readme;
+    for (char c : files::read_file(QDX_BUILD_DIR "/windows-README.txt"))
+        readme += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(files::read_file(dir + "/README.txt"), readme);
+    EXPECT_EQ(files::read_file(dir + "/qdx.com"), files::read_file(QDX_COM));
+    EXPECT_EQ(files::read_file(dir + "/qdx.exe"), files::read_file(QDX_EXE));
     const std::string com = files::read_file(dir + "/qdx.com");
     EXPECT_GT(com.size(), 0u);
     EXPECT_LE(com.size(), 4096u);
@@ -301,7 +305,7 @@ TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
 
     const std::string job = queue.receive();
     ASSERT_EQ(job.compare(0, 4, "%!PS"), 0) << job.substr(0, 80);
-    EXPECT_NE(job.find("%%Title: QDX order form"), std::string::npos);
+    EXPECT_NE(job.find("%%Title: " QDX_PRODUCT " order form"), std::string::npos);
 
     const std::string ps = temp_path("qdx-job"), pdf = ps + ".pdf", text = ps + ".html";
     files::write_file(ps, job);

@@ -57,11 +57,12 @@ hosted::PrinterFault hosted::printer_start() {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-    // The job is named as on every platform, not "(stdin)".
+    // The job is named as on every platform, not "(stdin)", after the
+    // product (the build gives its name from the seller's settings).
     char lp[] = "lp";
     char silent[] = "-s";
     char title_option[] = "-t";
-    char title[] = "QDX order form";
+    char title[] = QDX_PRODUCT_NAME " order form";
     char* argv[] = {lp, silent, title_option, title, nullptr};
     pid_t child = -1;
     int failed = posix_spawnp(&child, "lp", &actions, &attributes, argv, environ);

@@ -3,8 +3,9 @@
 # WebAssembly module gzipped, as base64, and a Content-Security-Policy that
 # allows that script and that style by their hashes, and nothing from
 # anywhere else.
-#   cmake -DWASM=qdx.wasm -DWEB_DIR=platform/web -DOUT=qdx.html [-DESBUILD=esbuild]
-#         -P make_page.cmake
+#   cmake -DWASM=qdx.wasm -DWEB_DIR=platform/web -DOUT=qdx.html -DPRODUCT=QDX
+#         [-DESBUILD=esbuild] -P make_page.cmake
+# PRODUCT, the product's name from the seller's settings, names the page.
 cmake_minimum_required(VERSION 3.25)
 
 # Base64 of bytes given in hex.
@@ -66,6 +67,13 @@ file(READ "${WEB_DIR}/runner.js" runner)
 file(READ "${WEB_DIR}/page.js" page)
 file(READ "${WEB_DIR}/style.css" style)
 file(READ "${WEB_DIR}/qdx.html.in" html)
+# The product's name as HTML text, in the page's title, heading and
+# description.
+string(REPLACE "&" "&amp;" product "${PRODUCT}")
+string(REPLACE "<" "&lt;" product "${product}")
+string(REPLACE ">" "&gt;" product "${product}")
+string(REPLACE "\"" "&quot;" product "${product}")
+string(REPLACE "@QDX_PRODUCT@" "${product}" html "${html}")
 
 # Comment lines and indentation are for the reader of the sources, not for
 # the buyer's download.

@@ -30,13 +30,16 @@ add_custom_command(OUTPUT ${QDX_WASM}
 
 set(QDX_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform/web)
 set(QDX_PAGE_PARTS ${QDX_WEB_DIR}/qdx.html.in ${QDX_WEB_DIR}/style.css ${QDX_WEB_DIR}/page.js
-  ${QDX_WEB_DIR}/runner.js ${QDX_WEB_DIR}/make_page.cmake ${CMAKE_CURRENT_SOURCE_DIR}/text/pool.hpp)
+  ${QDX_WEB_DIR}/runner.js ${QDX_WEB_DIR}/make_page.cmake ${CMAKE_CURRENT_SOURCE_DIR}/text/pool.hpp
+  ${QDX_SELLER_FILE})
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qdx.html
   COMMAND ${CMAKE_COMMAND} -DWASM=${QDX_WASM} -DWEB_DIR=${QDX_WEB_DIR} -DESBUILD=${QDX_PAGE_ESBUILD}
           -DPOOL=${CMAKE_CURRENT_SOURCE_DIR}/text/pool.hpp
-          -DOUT=${CMAKE_CURRENT_BINARY_DIR}/qdx.html -P ${QDX_WEB_DIR}/make_page.cmake
+          -DOUT=${CMAKE_CURRENT_BINARY_DIR}/qdx.html -DPRODUCT=${QDX_PRODUCT}
+          -P ${QDX_WEB_DIR}/make_page.cmake
   DEPENDS ${QDX_WASM} ${QDX_PAGE_PARTS}
-  COMMENT "Making qdx.html")
+  COMMENT "Making qdx.html"
+  VERBATIM)
 add_custom_target(qdx_html ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/qdx.html)
 
 include(GNUInstallDirs)

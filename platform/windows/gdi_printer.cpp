@@ -132,7 +132,8 @@ hosted::PrinterFault hosted::printer_start() {
 
     DOCINFOW document{};
     document.cbSize = sizeof document;
-    document.lpszDocName = L"QDX order form";
+    // Named after the product, as on every platform.
+    document.lpszDocName = L"" QDX_PRODUCT_NAME " order form";
     if (StartDocW(job.dc, &document) <= 0) {
         fail_printing("StartDocW failed: ", GetLastError());
         return job_fault();
