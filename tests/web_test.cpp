@@ -141,6 +141,25 @@ TEST(WebPage, OneSmallSelfContainedFile) {
     EXPECT_NE(html.find("'wasm-unsafe-eval'"), std::string::npos);
 }
 
+// The first paint shows the start-up and the copies question before the
+// program has run, as the program writes them for these settings: a page
+// built without them would show them only once its script had run.
+TEST(WebPage, FirstScreenIsInThePageAsTheProgramWritesIt) {
+    const std::string html = files::read_file(page);
+    const std::string open = "aria-label=\"The order dialog\">";
+    const size_t from = html.find(open);
+    ASSERT_NE(from, std::string::npos);
+    const size_t to = html.find("</div>", from);
+    ASSERT_NE(to, std::string::npos);
+    std::string shown = html.substr(from + open.size(), to - from - open.size());
+    for (const auto& [entity, text] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                       {"&amp;", "&"}})
+        for (size_t at; (at = shown.find(entity)) != std::string::npos;)
+            shown.replace(at, entity.size(), text);
+    EXPECT_EQ(shown, expected::banner + "\n\n" + expected::notice + "\n\n" +
+                         expected::copies_prompt);
+}
+
 // ---- The page in real browsers ---------------------------------------------
 
 // What a terminal shows: the program's standard output and error with CR LF
