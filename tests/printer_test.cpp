@@ -383,9 +383,10 @@ TEST(Fd4, ACutRunTakesBackOnlyItsOwnPart) {
     const std::string forms = dir + "/forms.txt", cut_input = dir + "/cut.in",
                       cut_err = dir + "/cut.err", other_input = dir + "/other.in",
                       other_err = dir + "/other.err";
-    const std::string other_form = expected::form(expected::summary(999, 999, 'N'));
+    const std::string other_form = expected::form(expected::summary(expected::most, expected::most, 'N'));
     files::write_file(cut_input, printed_order);
-    files::write_file(other_input, dialogs::answers({"999", "999", "N", "Y"}, "\n"));
+    files::write_file(other_input, dialogs::answers(
+                                       {expected::most_text, expected::most_text, "N", "Y"}, "\n"));
     // Room for 1000 bytes of the cut run's form.
     const long limit = static_cast<long>(printed_form.size()) + 1000;
     const std::vector<std::string> slowed = {strace, "-o", "/dev/null", "-e", "trace=ftruncate",
