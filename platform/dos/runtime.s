@@ -1,10 +1,13 @@
 # The start-up code, the one way to DOS and the helper routines that the
 # translated code calls, in 8086 assembly.
 #
-# The translated code keeps the MSP430 registers as tools/msp430_to_8086
-# maps them: r9 in DI, r10 in SI, r12 in CX, r13 in BX, r14 in DX, and r4 to
-# r8, r11 and r15 in the words __qdx_r4 ... (defined by the translated
-# code); SP is SP, AX and BP are scratch. A routine called as a C function
+# The translated code keeps the MSP430 registers where the translator's
+# register map (platform/dos/translator/registers.hpp) puts them: r9 in DI,
+# r10 in SI, r12 in CX, r13 in BX, r14 in DX, and r4 to r8, r11 and r15 in
+# the words __qdx_r4 ... (defined by the translated code); SP is SP, AX and
+# BP are scratch. Every routine here that the compiler may call is named in
+# the translator's list of this file's routines, which a test holds to the
+# .globl lines below. A routine called as a C function
 # follows the MSP430 calling convention in those terms: arguments in r12 to
 # r15, the result in r12 (and r13 for 32 bits); it may change r11 to r15,
 # AX, BP and the flags, and keeps r4 to r10 and SP.
@@ -182,6 +185,134 @@ __mspabi_remul:
 3:      decw    %bp
         jnz     1b
         ret
+
+# r12 = r12 / r13 and r12 = r12 % r13, signed, truncated toward zero. The
+# 8086's IDIV faults on -32768 / -1, whose quotient has no 16-bit form:
+# a divisor of -1 is a negation instead (and a remainder of 0).
+        .section .text.__mspabi_divi, "ax"
+        .globl  __mspabi_divi
+__mspabi_divi:
+        movw    %cx, %ax
+        cmpw    $-1, %bx
+        je      1f
+        cwd
+        idivw   %bx
+        movw    %ax, %cx
+        ret
+1:      negw    %cx
+        ret
+        .section .text.__mspabi_remi, "ax"
+        .globl  __mspabi_remi
+__mspabi_remi:
+        movw    %cx, %ax
+        cmpw    $-1, %bx
+        je      1f
+        cwd
+        idivw   %bx
+        movw    %dx, %cx
+        ret
+1:      xorw    %cx, %cx
+        ret
+
+# r13:r12 = r13:r12 / r15:r14 and r13:r12 = r13:r12 % r15:r14, signed: the
+# unsigned division of the magnitudes, the quotient negative when the signs
+# differ, the remainder with the dividend's sign.
+        .section .text.__mspabi_divli, "ax"
+        .globl  __mspabi_divli, __mspabi_remli
+__mspabi_divli:
+        movw    %bx, %ax
+        xorw    __qdx_r15, %ax
+        pushw   %ax             # bit 15: the quotient's sign
+        call    .Lmagnitudes
+        call    __mspabi_divul
+        jmp     .Lsign
+__mspabi_remli:
+        pushw   %bx             # bit 15: the remainder's sign
+        call    .Lmagnitudes
+        call    __mspabi_remul
+.Lsign:
+        popw    %ax
+        testw   %ax, %ax
+        jns     1f
+        negw    %bx
+        negw    %cx
+        sbbw    $0, %bx
+1:      ret
+.Lmagnitudes:
+        testw   %bx, %bx
+        jns     1f
+        negw    %bx
+        negw    %cx
+        sbbw    $0, %bx
+1:      testw   $0x8000, __qdx_r15
+        jz      2f
+        negw    __qdx_r15
+        negw    %dx
+        sbbw    $0, __qdx_r15
+2:      ret
+
+# r12 = r12 << r13, r12 = r12 >> r13 (logical) and r12 = r12 >> r13
+# (arithmetic), for counts 0 to 15.
+        .section .text.__mspabi_slli, "ax"
+        .globl  __mspabi_slli
+__mspabi_slli:
+        movw    %cx, %ax
+        movw    %bx, %cx
+        shlw    %cl, %ax
+        movw    %ax, %cx
+        ret
+        .section .text.__mspabi_srli, "ax"
+        .globl  __mspabi_srli
+__mspabi_srli:
+        movw    %cx, %ax
+        movw    %bx, %cx
+        shrw    %cl, %ax
+        movw    %ax, %cx
+        ret
+        .section .text.__mspabi_srai, "ax"
+        .globl  __mspabi_srai
+__mspabi_srai:
+        movw    %cx, %ax
+        movw    %bx, %cx
+        sarw    %cl, %ax
+        movw    %ax, %cx
+        ret
+
+# r13:r12 = r13:r12 << r14, >> r14 (logical) and >> r14 (arithmetic), for
+# counts 0 to 31, a bit a step.
+        .section .text.__mspabi_slll, "ax"
+        .globl  __mspabi_slll
+__mspabi_slll:
+        movw    %dx, %ax
+        testw   %ax, %ax
+        jz      2f
+1:      shlw    %cx
+        rclw    %bx
+        decw    %ax
+        jnz     1b
+2:      ret
+        .section .text.__mspabi_srll, "ax"
+        .globl  __mspabi_srll
+__mspabi_srll:
+        movw    %dx, %ax
+        testw   %ax, %ax
+        jz      2f
+1:      shrw    %bx
+        rcrw    %cx
+        decw    %ax
+        jnz     1b
+2:      ret
+        .section .text.__mspabi_sral, "ax"
+        .globl  __mspabi_sral
+__mspabi_sral:
+        movw    %dx, %ax
+        testw   %ax, %ax
+        jz      2f
+1:      sarw    %bx
+        rcrw    %cx
+        decw    %ax
+        jnz     1b
+2:      ret
 
 # The block copy and fill the compiler may call: r12 the destination, r13
 # the source or the byte, r14 the count; r12 is returned.
