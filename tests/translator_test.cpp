@@ -13,10 +13,13 @@
 #include <unicorn/unicorn.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "files.hpp"
 #include "i8086.hpp"
 #include "process.hpp"
+#include "platform/dos/translator/registers.hpp"
 
 namespace {
 
@@ -373,6 +377,124 @@ TEST(Translator, EachFormDoesWhatTheMsp430InstructionDoes) {
     }
 }
 
+// The runtime's arithmetic, called as the compiler calls it, against what
+// the C++ operation gives: 16-bit operands in r12 and r13, 32-bit ones in
+// r13:r12 and r15:r14, a 32-bit shift's count in r14; the result in r12
+// (and r13).
+TEST(Translator, RuntimeArithmeticIsTheCxxMeaning) {
+    using F16 = std::function<int16_t(int16_t, int16_t)>;
+    using F32 = std::function<int32_t(int32_t, int32_t)>;
+    const struct {
+        const char* routine;
+        F16 f;
+        bool shift;
+    } narrow[] = {
+        {"__mspabi_mpyi", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint32_t{uint16_t(a)} * uint16_t(b)); }, false},
+        {"__mspabi_divi", [](int16_t a, int16_t b) { return static_cast<int16_t>(a / b); }, false},
+        {"__mspabi_remi", [](int16_t a, int16_t b) { return static_cast<int16_t>(a % b); }, false},
+        {"__mspabi_divu", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint16_t(a) / uint16_t(b)); }, false},
+        {"__mspabi_remu", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint16_t(a) % uint16_t(b)); }, false},
+        {"__mspabi_slli", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint16_t(a) << b); }, true},
+        {"__mspabi_srli", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint16_t(a) >> b); }, true},
+        {"__mspabi_srai", [](int16_t a, int16_t b) { return static_cast<int16_t>(a >> b); }, true},
+    };
+    const struct {
+        const char* routine;
+        F32 f;
+        bool shift;
+    } wide[] = {
+        {"__mspabi_mpyl", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) * uint32_t(b)); }, false},
+        {"__mspabi_divli", [](int32_t a, int32_t b) { return a / b; }, false},
+        {"__mspabi_remli", [](int32_t a, int32_t b) { return a % b; }, false},
+        {"__mspabi_divul", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) / uint32_t(b)); }, false},
+        {"__mspabi_remul", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) % uint32_t(b)); }, false},
+        {"__mspabi_slll", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) << b); }, true},
+        {"__mspabi_srll", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) >> b); }, true},
+        {"__mspabi_sral", [](int32_t a, int32_t b) { return a >> b; }, true},
+    };
+    std::string source = "\t.text\n";
+    auto entry = [&](const char* routine) {
+        source += "\t.globl\tcall_" + std::string(routine) + "\n\t.type\tcall_" + routine +
+                  ",@function\ncall_" + routine + ":\n\tcall\t#" + routine + "\n\tret\n";
+    };
+    for (const auto& c : narrow) entry(c.routine);
+    for (const auto& c : wide) entry(c.routine);
+    const Image image = build(source + support);
+    ASSERT_EQ(image.error, "");
+
+    const int16_t values16[] = {0, 1, -1, 2, 7, -7, 100, -300, 12345, INT16_MAX, INT16_MIN};
+    for (const auto& c : narrow) {
+        const uint16_t at = image.symbols.at("call_" + std::string(c.routine));
+        for (int16_t a : values16) {
+            std::vector<int16_t> seconds(std::begin(values16), std::end(values16));
+            if (c.shift) {
+                seconds.clear();
+                for (int16_t k = 0; k < 16; ++k) seconds.push_back(k);
+            }
+            for (int16_t b : seconds) {
+                if (!c.shift && std::string(c.routine) != "__mspabi_mpyi") {
+                    if (b == 0) continue;                               // no quotient
+                    if (a == INT16_MIN && b == -1) continue;           // none in 16 bits
+                }
+                const uint16_t in[4] = {uint16_t(a), uint16_t(b), 0x5555, 0x5555};
+                const Registers r = call(image, at, in);
+                EXPECT_EQ(r.fault, "") << c.routine << " " << a << ", " << b;
+                EXPECT_EQ(int16_t(r.r[0]), c.f(a, b)) << c.routine << "(" << a << ", " << b << ")";
+            }
+        }
+    }
+    const int32_t values32[] = {0, 1, -1, 7, -7, 10000, -100000, 0x12345678, 65536, -65536,
+                                INT32_MAX, INT32_MIN};
+    for (const auto& c : wide) {
+        const uint16_t at = image.symbols.at("call_" + std::string(c.routine));
+        for (int32_t a : values32) {
+            std::vector<int32_t> seconds(std::begin(values32), std::end(values32));
+            if (c.shift) {
+                seconds.clear();
+                for (int32_t k = 0; k < 32; ++k) seconds.push_back(k);
+            }
+            for (int32_t b : seconds) {
+                if (!c.shift && std::string(c.routine) != "__mspabi_mpyl") {
+                    if (b == 0) continue;
+                    if (a == INT32_MIN && b == -1) continue;
+                }
+                const uint16_t in[4] = {uint16_t(a), uint16_t(uint32_t(a) >> 16), uint16_t(b),
+                                        uint16_t(uint32_t(b) >> 16)};
+                const Registers r = call(image, at, in);
+                EXPECT_EQ(r.fault, "") << c.routine << " " << a << ", " << b;
+                const int32_t got = static_cast<int32_t>(uint32_t(r.r[0]) | uint32_t(r.r[1]) << 16);
+                EXPECT_EQ(got, c.f(a, b)) << c.routine << "(" << a << ", " << b << ")";
+            }
+        }
+    }
+    // The quotient of the most negative word by -1 has no 16-bit form; it
+    // wraps to itself, where the 8086's IDIV would fault.
+    const uint16_t in[4] = {0x8000, 0xFFFF, 0, 0};
+    const Registers q = call(image, image.symbols.at("call___mspabi_divi"), in);
+    EXPECT_EQ(q.fault, "");
+    EXPECT_EQ(q.r[0], 0x8000);
+    EXPECT_EQ(call(image, image.symbols.at("call___mspabi_remi"), in).r[0], 0);
+}
+
+// The translator's list of the runtime's routines is the runtime's own:
+// each .globl of runtime.s but the entry and the status-word helpers.
+TEST(Translator, KnowsTheRuntimesRoutines) {
+    std::set<std::string> globals;
+    std::istringstream lines(files::read_file(QDX_RUNTIME));
+    const std::regex globl(R"(^\s*\.globl\s+(.*)$)");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, globl)) continue;
+        std::istringstream names(std::regex_replace(m[1].str(), std::regex(","), " "));
+        for (std::string n; names >> n;) globals.insert(n);
+    }
+    std::set<std::string> known(std::begin(translator::runtime_routines),
+                                std::end(translator::runtime_routines));
+    known.insert("_start");
+    for (const char* h : translator::status_word_helpers) known.insert(h);
+    EXPECT_EQ(globals, known);
+}
+
 // Sections and directives that have no place in the program go, and a ';'
 // inside a string is not a comment.
 TEST(Translator, KeepsDataAndDropsWhatDoesNotBelong) {
@@ -408,6 +530,10 @@ TEST(Translator, RefusesWhatItDoesNotKnow) {
         {"bis #8, r2", "this write to the status register is not known"},
         {"mov #5, r3", "this destination register is not known"},
         {"call r12", "only a call of a named routine is known"},
+        {"call #nowhere", "a routine that is neither in this file nor in the runtime"},
+        {"br #nowhere", "a routine that is neither in this file nor in the runtime"},
+        {"call #__mspabi_mpyll", "64-bit arithmetic is not in the runtime"},
+        {"call #__mspabi_divlli", "64-bit arithmetic is not in the runtime"},
         {"push.b r12", "a byte push or pop is not known"},
         {"mov @r12+, 2(r13)", "@rN+ is known only as the source of a mov into another register"},
         {"mov 2(r12), r13, r14", "wrong number of operands"},

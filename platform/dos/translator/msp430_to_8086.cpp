@@ -296,16 +296,6 @@ Insn parse_insn(const std::string& text, int line) {
     };
     for (const Alias& a : jump_names)
         if (mnemonic == a.name) mnemonic = a.operation;
-    if (mnemonic == "br") {
-        // br #label: the emulated jump.
-        want(1);
-        if (ops[0].mode != Mode::Immediate || !is_symbol(ops[0].expr))
-            refuse(line, "only a branch to a label is known", text);
-        in.op = find_operation("jmp");
-        in.ops = {ops[0]};
-        in.ops[0].mode = Mode::Label;
-        return in;
-    }
     for (const Alias& a : aliases) {
         if (mnemonic != a.name) continue;
         want(1);
@@ -317,9 +307,10 @@ Insn parse_insn(const std::string& text, int line) {
     if (!in.op) refuse(line, "instruction not known", text);
     want(operand_count(in.op->form));
     in.ops = ops;
-    if (in.op->form == Form::Branch || in.op->form == Form::Jump) {
-        if (ops[0].mode != Mode::Label) refuse(line, "a jump needs a label", text);
-    }
+    if (in.op->form == Form::Jump && ops[0].mode == Mode::Immediate && is_symbol(ops[0].expr))
+        in.ops[0].mode = Mode::Label;  // br #label
+    if ((in.op->form == Form::Branch || in.op->form == Form::Jump) && in.ops[0].mode != Mode::Label)
+        refuse(line, "a jump needs a label", text);
     if (in.op->form != Form::Two) return in;
     // Writes to the program counter and the status register.
     if (ops[1].mode == Mode::Reg && (ops[1].reg == 0 || ops[1].reg == 2)) {
@@ -481,8 +472,8 @@ FlowGraph flow_graph(const Program& p) {
             continue;
         }
         if (!defined.count(target) && !in_runtime(target)) {
-            const bool wide = target.rfind("__mspabi_", 0) == 0 && target.size() > 2 &&
-                              target.compare(target.size() - 2, 2, "ll") == 0;
+            bool wide = false;
+            for (const char* w : translator::wide_routines) wide = wide || target == w;
             refuse(it.line,
                    wide ? "64-bit arithmetic is not in the runtime"
                         : "a routine that is neither in this file nor in the runtime",

@@ -41,6 +41,13 @@ inline constexpr const char* runtime_routines[] = {
     "__mspabi_slll",  "__mspabi_srll",  "__mspabi_sral",
 };
 
+// The compiler's 64-bit helpers, which the runtime does not have: a call of
+// one is refused by its name.
+inline constexpr const char* wide_routines[] = {
+    "__mspabi_mpyll", "__mspabi_divlli", "__mspabi_divull", "__mspabi_remlli",
+    "__mspabi_remull", "__mspabi_sllll", "__mspabi_srlll", "__mspabi_srall",
+};
+
 // The runtime's status-word helpers, which keep every flag.
 inline constexpr const char* status_word_helpers[] = {"__qdx_sr_cf", "__qdx_sr_notcf",
                                                       "__qdx_sr_notzf"};
