@@ -240,36 +240,38 @@ struct Image {
     std::string error;
 };
 
-Image build(const std::string& source) {
+// Translates, assembles and links `source` with the runtime; `name` keeps
+// its files apart from another test's.
+Image build(const std::string& source, const std::string& name) {
     Image image;
-    process::Result t = translate(source, "cases");
+    process::Result t = translate(source, name);
     if (t.exit_code != 0) {
         image.error = "translator: " + t.err;
         return image;
     }
-    files::write_file(work("cases.ld"), link_script);
-    for (auto [in, out] : {std::pair{work("cases.8086.s"), work("cases.o")},
-                           std::pair{std::string(QDX_RUNTIME), work("runtime.o")}}) {
+    files::write_file(work(name + ".ld"), link_script);
+    for (auto [in, out] : {std::pair{work(name + ".8086.s"), work(name + ".o")},
+                           std::pair{std::string(QDX_RUNTIME), work(name + ".runtime.o")}}) {
         process::Result a = tool(QDX_X86_AS, {"--32", in, "-o", out});
         if (a.exit_code != 0) {
             image.error = "as: " + a.err;
             return image;
         }
     }
-    process::Result l = tool(QDX_X86_LD, {"-m", "elf_i386", "-T", work("cases.ld"),
-                                          "--no-warn-rwx-segments", "-o", work("cases.elf"),
-                                          work("runtime.o"), work("cases.o")});
+    process::Result l = tool(QDX_X86_LD, {"-m", "elf_i386", "-T", work(name + ".ld"),
+                                          "--no-warn-rwx-segments", "-o", work(name + ".elf"),
+                                          work(name + ".runtime.o"), work(name + ".o")});
     if (l.exit_code != 0) {
         image.error = "ld: " + l.err;
         return image;
     }
-    process::Result c = tool(QDX_X86_OBJCOPY, {"-O", "binary", work("cases.elf"), work("cases.com")});
+    process::Result c = tool(QDX_X86_OBJCOPY, {"-O", "binary", work(name + ".elf"), work(name + ".com")});
     if (c.exit_code != 0) {
         image.error = "objcopy: " + c.err;
         return image;
     }
-    image.bytes = files::read_file(work("cases.com"));
-    process::Result nm = tool(QDX_NM, {work("cases.elf")});
+    image.bytes = files::read_file(work(name + ".com"));
+    process::Result nm = tool(QDX_NM, {work(name + ".elf")});
     std::istringstream lines(nm.out);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream f(line);
@@ -366,7 +368,7 @@ Registers call(const Image& image, uint16_t entry, const uint16_t in[4]) {
 }
 
 TEST(Translator, EachFormDoesWhatTheMsp430InstructionDoes) {
-    const Image image = build(case_source());
+    const Image image = build(case_source(), "cases");
     ASSERT_EQ(image.error, "");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -419,7 +421,7 @@ TEST(Translator, RuntimeArithmeticIsTheCxxMeaning) {
     };
     for (const auto& c : narrow) entry(c.routine);
     for (const auto& c : wide) entry(c.routine);
-    const Image image = build(source + support);
+    const Image image = build(source + support, "arithmetic");
     ASSERT_EQ(image.error, "");
 
     const int16_t values16[] = {0, 1, -1, 2, 7, -7, 100, -300, 12345, INT16_MAX, INT16_MIN};

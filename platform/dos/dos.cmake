@@ -13,8 +13,13 @@
 
 set(QDX_DOS OFF)
 
-# A clang with the MSP430 target, and the LLVM tools of the same version.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+# A clang with the MSP430 target, and the LLVM tools of the same version:
+# QDX_DOS_CLANG when it is given, else the C++ compiler when it is clang,
+# else the first clang++ found.
+set(QDX_DOS_CLANG "" CACHE STRING "The clang++ that compiles qdx.com (default: found)")
+if(QDX_DOS_CLANG)
+  find_program(QDX_MSP430_CLANG NAMES ${QDX_DOS_CLANG} NO_CACHE)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(QDX_MSP430_CLANG ${CMAKE_CXX_COMPILER})
 else()
   find_program(QDX_MSP430_CLANG NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16
