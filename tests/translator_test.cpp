@@ -13,6 +13,7 @@
 #include <unicorn/unicorn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -495,6 +496,158 @@ TEST(Translator, KnowsTheRuntimesRoutines) {
     known.insert("_start");
     for (const char* h : translator::status_word_helpers) known.insert(h);
     EXPECT_EQ(globals, known);
+}
+
+// The analysis as facts: for each instruction the flags still to be read
+// after it and where each flag lives before it (C in CF, in not CF or in
+// not ZF, "?" where no one place holds it on every path; Z, N and V listed
+// where ZF, SF and OF hold them), and each function's register homes.
+struct Fact {
+    const char* insn;
+    const char* live;   // after it
+    const char* homes;  // before it
+};
+
+std::vector<Fact> facts_of(const std::string& name, const std::string& body,
+                           std::vector<std::string>* functions = nullptr) {
+    mkdir(QDX_WORK_DIR, 0755);
+    files::write_file(work(name + ".msp430.s"), "\t.text\n" + body);
+    const process::Result t = tool(QDX_TRANSLATOR, {"--facts", work(name + ".msp430.s"),
+                                                    work(name + ".facts")});
+    EXPECT_EQ(t.exit_code, 0) << t.err;
+    static std::vector<std::string> kept;  // the strings the facts point into
+    std::vector<Fact> out;
+    std::istringstream lines(files::read_file(work(name + ".facts")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("function ", 0) == 0) {
+            if (functions) functions->push_back(line);
+            continue;
+        }
+        std::vector<std::string> f;
+        for (size_t at = 0;;) {
+            const size_t bar = line.find(" | ", at);
+            f.push_back(line.substr(at, bar == std::string::npos ? bar : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 3;
+        }
+        if (f.size() != 4) {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        for (int i = 1; i < 4; ++i) kept.push_back(f[static_cast<size_t>(i)]);
+        out.push_back({kept[kept.size() - 3].c_str(), kept[kept.size() - 2].c_str(),
+                       kept.back().c_str()});
+    }
+    return out;
+}
+
+void expect_facts(const std::string& name, const std::string& body, const std::vector<Fact>& want) {
+    const std::vector<Fact> got = facts_of(name, body);
+    ASSERT_EQ(got.size(), want.size()) << name;
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(std::string(got[i].insn), want[i].insn) << name;
+        EXPECT_EQ(std::string(got[i].live), want[i].live) << name << ": " << want[i].insn;
+        EXPECT_EQ(std::string(got[i].homes), want[i].homes) << name << ": " << want[i].insn;
+    }
+}
+
+const char* const function_head = "\t.globl\tf\n\t.type\tf,@function\nf:\n";
+
+// A loop whose back edge brings the carry where the entry left it keeps
+// it; one that brings it elsewhere loses it, whichever edge is seen first.
+TEST(TranslatorFacts, JoinsAtALoopHead) {
+    expect_facts("loop_agrees", std::string(function_head) +
+                 "\tcmp\tr12, r13\n.L1:\n\tjlo\t.L2\n\tsub\tr14, r13\n\tjmp\t.L1\n.L2:\n\tret\n",
+                 {{"cmp\tr12, r13", "C", "C=?"},
+                  {"jlo\t.L2", "-", "C=!CF"},
+                  {"sub\tr14, r13", "C", "C=?"},
+                  {"jmp\t.L1", "C", "C=!CF"},
+                  {"ret", "-", "C=?"}});
+    expect_facts("loop_disagrees", std::string(function_head) +
+                 "\tcmp\tr12, r13\n.L1:\n\tjlo\t.L2\n\tadd\tr14, r13\n\tjmp\t.L1\n.L2:\n\tret\n",
+                 {{"cmp\tr12, r13", "C", "C=?"},
+                  {"jlo\t.L2", "-", "C=?"},
+                  {"add\tr14, r13", "C", "C=?"},
+                  {"jmp\t.L1", "C", "C=CF"},
+                  {"ret", "-", "C=?"}});
+}
+
+// Two paths into a label with the carry in different places: it is in
+// none there. The flags a jump reads are live back to where they are set,
+// through the jumps between.
+TEST(TranslatorFacts, JoinsOfTwoPathsThatDisagree) {
+    expect_facts("paths_disagree", std::string(function_head) +
+                 "\tcmp\tr12, r13\n\tjeq\t.L1\n\tbit\tr12, r14\n.L1:\n\tjhs\t.L2\n"
+                 "\tmov\t#1, r12\n.L2:\n\tret\n",
+                 {{"cmp\tr12, r13", "CZ", "C=?"},
+                  {"jeq\t.L1", "C", "C=!CF Z"},
+                  {"bit\tr12, r14", "C", "C=!CF"},
+                  {"jhs\t.L2", "-", "C=?"},
+                  {"mov\t#1, r12", "-", "C=?"},
+                  {"ret", "-", "C=?"}});
+}
+
+// jge and jl read N and V; after xor, V is not in OF.
+TEST(TranslatorFacts, BranchesOnOverflow) {
+    expect_facts("overflow", std::string(function_head) +
+                 "\tcmp\tr12, r13\n\tjge\t.L1\n\txor\tr12, r13\n\tjl\t.L1\n.L1:\n\tret\n",
+                 {{"cmp\tr12, r13", "NV", "C=?"},
+                  {"jge\t.L1", "-", "C=? N V"},
+                  {"xor\tr12, r13", "NV", "C=?"},
+                  {"jl\t.L1", "-", "C=? N"},
+                  {"ret", "-", "C=?"}});
+}
+
+// What the facts above prove or fail to prove, the translation keeps to.
+TEST(TranslatorFacts, WhatIsNotProvedIsRefused) {
+    const struct {
+        const char* body;
+        const char* refused;
+    } cases[] = {
+        {"\tcmp\tr12, r13\n.L1:\n\tjlo\t.L2\n\tadd\tr14, r13\n\tjmp\t.L1\n.L2:\n\tret\n",
+         ":7: a jump on a carry that is not known: jlo\t.L2"},
+        {"\tcmp\tr12, r13\n\tjeq\t.L1\n\tbit\tr12, r14\n.L1:\n\tjhs\t.L2\n\tmov\t#1, r12\n.L2:\n\tret\n",
+         ":9: a jump on a carry that is not known: jhs\t.L2"},
+        {"\txor\tr12, r13\n\tjl\t.L1\n.L1:\n\tret\n", ":6: a jump on a flag that is not known: jl\t.L1"},
+    };
+    for (const auto& c : cases) {
+        const process::Result t = translate("\t.text\n" + std::string(function_head) + c.body, "unproved");
+        EXPECT_EQ(t.exit_code, 1) << c.body;
+        EXPECT_NE(t.err.find(c.refused), std::string::npos) << t.err;
+    }
+}
+
+// Registers of their own: DI and SI for the two a function uses most, and
+// for the others a word of its own unless a call path leads back to it;
+// a recursive function keeps them in the shared words, which its saves
+// protect, and each shared word it uses is defined.
+TEST(TranslatorFacts, RecursionKeepsSharedWords) {
+    const std::string body =
+        "\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n\tmov\tr12, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n"
+        "CALL\tadd\tr8, r12\n\tadd\tr9, r12\n\tadd\tr10, r12\n\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tret\n";
+    const std::string program =
+        "\t.globl\trec\n\t.type\trec,@function\nrec:\n\tcmp\t#0, r12\n\tjeq\t.L1\n\tsub\t#1, r12\n" +
+        std::regex_replace(body, std::regex("CALL"), "\tcall\t#rec\n") + ".L1:\n\tret\n" +
+        "\t.globl\tleaf\n\t.type\tleaf,@function\nleaf:\n" +
+        std::regex_replace(body, std::regex("CALL"), "") + support;
+    std::vector<std::string> functions;
+    facts_of("recursion", program, &functions);
+    EXPECT_NE(std::find(functions.begin(), functions.end(),
+                        "function rec recursive r8=%di r9=%si r10=__qdx_r10"),
+              functions.end());
+    EXPECT_NE(std::find(functions.begin(), functions.end(),
+                        "function leaf r8=%di r9=%si r10=private"),
+              functions.end());
+
+    // And it runs: rec(n, b, c) = n (b + c) + b + c ... summed down to 0.
+    const Image image = build("\t.text\n" + program, "recursion_run");
+    ASSERT_EQ(image.error, "");
+    const uint16_t in[4] = {3, 10, 100, 0};
+    const Registers r = call(image, image.symbols.at("rec"), in);
+    EXPECT_EQ(r.fault, "");
+    // rec(3): r12 = 3-1 = 2 -> rec(2) -> rec(1) -> rec(0) = 0 (ret at .L1);
+    // each level adds its r8 (n-1), r9 (b) and r10 (c) to what it returned.
+    EXPECT_EQ(r.r[0], (2 + 1 + 0) + 3 * (10 + 100));
 }
 
 // Sections and directives that have no place in the program go, and a ';'

@@ -1261,8 +1261,8 @@ void emit(const Program& p, const Lowered& l, std::ostream& out) {
 }
 
 // What the analysis found, for the tests: each function's registers, then
-// each instruction with the flags live after it and where each flag lives
-// before it.
+// each instruction: its line | its text | the flags live after it | where
+// each flag lives before it.
 std::string flags_text(unsigned f) {
     std::string s;
     for (auto [bit, name] : {std::pair{FC, 'C'}, {FZ, 'Z'}, {FN, 'N'}, {FV, 'V'}})
@@ -1294,7 +1294,7 @@ void write_facts(const Program& p, const std::vector<unsigned>& live_out,
     for (size_t i = 0; i < p.items.size(); ++i) {
         const Item& it = p.items[i];
         if (it.kind != Item::Code) continue;
-        out << it.line << "\t" << it.insn.text << "\t" << flags_text(live_out[i]) << "\t"
+        out << it.line << " | " << it.insn.text << " | " << flags_text(live_out[i]) << " | "
             << state_text(homes[i]) << "\n";
     }
 }
