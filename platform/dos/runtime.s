@@ -57,7 +57,6 @@ dos_call:
 # borrow) or in not ZF (after and, bit and xor). Every register but AX, and
 # the flags, are kept. Z, N and V come from ZF, SF and OF.
         .section .text.qdx_sr, "ax"
-        .globl  __qdx_sr_cf, __qdx_sr_notcf, __qdx_sr_notzf
 .Lznv:                          # 2(%bp): the flags; gives Z, N and V in AX
         xorw    %ax, %ax
         testb   $0x40, 2(%bp)
@@ -70,35 +69,46 @@ dos_call:
         jz      3f
         orb     $1, %ah
 3:      ret
+# Each helper in a section of its own, so that only those called are linked.
+        .section .text.qdx_sr_cf, "ax"
+        .globl  __qdx_sr_cf
 __qdx_sr_cf:
         pushf
         pushw   %bp
         movw    %sp, %bp
         call    .Lznv
         testb   $0x01, 2(%bp)
-        jz      .Lsr_done
-.Lsr_carry:
+        jz      1f
         orb     $1, %al
-.Lsr_done:
-        popw    %bp
+1:      popw    %bp
         popf
         ret
+        .section .text.qdx_sr_notcf, "ax"
+        .globl  __qdx_sr_notcf
 __qdx_sr_notcf:
         pushf
         pushw   %bp
         movw    %sp, %bp
         call    .Lznv
         testb   $0x01, 2(%bp)
-        jz      .Lsr_carry
-        jmp     .Lsr_done
+        jnz     1f
+        orb     $1, %al
+1:      popw    %bp
+        popf
+        ret
+        .section .text.qdx_sr_notzf, "ax"
+        .globl  __qdx_sr_notzf
 __qdx_sr_notzf:
         pushf
         pushw   %bp
         movw    %sp, %bp
         call    .Lznv
         testb   $0x40, 2(%bp)
-        jz      .Lsr_carry
-        jmp     .Lsr_done
+        jnz     1f
+        orb     $1, %al
+1:      popw    %bp
+        popf
+        ret
 
 # r12 = r12 * r13 (the low 16 bits).
         .section .text.__mspabi_mpyi, "ax"
