@@ -137,6 +137,15 @@ const Case cases[] = {
     {"jlo after clrc", "clrc\njlo .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0, 0, 9, 0}, {{}, {}, 1}},
     {"a flag carried across a label", "cmp r13, r12\njeq .LA\nmov #5, r14\n.LA:\njhs .LB\nmov #0, r15\n.LB:", {4, 4, 9, 9}, {{}, {}, 9, 9}},
     {"a loop", "clr r14\n.LA:\nadd r12, r14\ndec r13\njne .LA", {7, 6, 0, 0}, {{}, 0, 42}},
+    // A switch's jump table, with a flag carried through it.
+    {"a jump table", "mov r12, r13\nadd r13, r13\ncmp r14, r15\nbr .LT(r13)\n.LA:\nmov #10, r12\njmp .LD\n"
+     ".LB:\nmov #20, r12\njmp .LD\n.LC:\nmov #30, r12\n.LD:\njhs .LE\nmov #0, r14\n.LE:\n"
+     "\t.section .rodata\n.LT:\n\t.short .LA\n\t.short .LB\n\t.short .LC\n\t.text",
+     {2, 0, 1, 1}, {30, {}, 1}},
+    {"a jump table, another entry", "mov r12, r13\nadd r13, r13\ncmp r14, r15\nbr .LT(r13)\n.LA:\nmov #10, r12\njmp .LD\n"
+     ".LB:\nmov #20, r12\njmp .LD\n.LC:\nmov #30, r12\n.LD:\njhs .LE\nmov #0, r14\n.LE:\n"
+     "\t.section .rodata\n.LT:\n\t.short .LA\n\t.short .LB\n\t.short .LC\n\t.text",
+     {1, 0, 2, 1}, {20, {}, 0}},
     // The status register as data, as the compiler reads it.
     {"bic r2: not carry after cmp", "cmp r13, r12\nmov #1, r14\nbic r2, r14", {3, 5, 0, 0}, {{}, {}, 1}},
     {"bic r2: not carry after add", "add r13, r12\nmov #1, r14\nbic r2, r14", {0x8000, 0x8000, 0, 0}, {{}, {}, 0}},
@@ -701,6 +710,7 @@ TEST(Translator, RefusesWhatItDoesNotKnow) {
         {"and r12, r13\naddc r12, r13", "addc where the carry is not known"},
         {"cmp r12, r13\njeq nowhere", "a conditional jump out of the code"},
         {"jmp .Lnowhere", "a jump to a label that is not in the code"},
+        {"br .Lnone(r13)", "a jump table that is not in the file"},
         {"jeq .L1", "a flag is read before anything sets it"},
         {".byte 5", "data in a code section is not known"},
         {".int 5", "directive not known"},

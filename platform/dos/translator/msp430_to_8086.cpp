@@ -108,7 +108,7 @@ std::vector<std::string> split_operands(const std::string& s) {
 enum FlagBit : unsigned { FC = 1, FZ = 2, FN = 4, FV = 8, FALL = 15 };
 
 // How an operation is lowered.
-enum class Form { Two, Rotate, Swap, Extend, Push, Pop, Call, Return, Jump, Branch, SetCarry, Nop };
+enum class Form { Two, Rotate, Swap, Extend, Push, Pop, Call, Return, Jump, Table, Branch, SetCarry, Nop };
 // Where the MSP430 carry lives in the 8086 flags. Top: no path has reached
 // this point yet; None: an operation sets no carry.
 enum class Carry { Top, CF, NotCF, NotZF, Unknown, None };
@@ -231,10 +231,17 @@ bool parse_operand(const std::string& text, Operand& o) {
     return is_symbol(text);
 }
 
+// A jump table's operand: TABLE(rN), the table a symbol.
+bool is_table(const Operand& o) {
+    return o.mode == Mode::Indexed && !is_number(o.expr) && is_symbol(o.expr);
+}
+
 // Whether an operand matches a source pattern of the SPECIAL rows:
-// "#label" any immediate symbol, otherwise its exact text.
+// "#label" any immediate symbol, "table(rN)" a jump table, otherwise its
+// exact text.
 bool matches(const Operand& o, const std::string& text, const std::string& pattern) {
     if (pattern == "#label") return o.mode == Mode::Immediate && is_symbol(o.expr);
+    if (pattern == "table(rN)") return is_table(o);
     return text == pattern;
 }
 
@@ -304,11 +311,15 @@ Insn parse_insn(const std::string& text, int line) {
         return in;
     }
     in.op = find_operation(mnemonic);
-    if (!in.op) refuse(line, "instruction not known", text);
+    if (!in.op || in.op->form == Form::Table) refuse(line, "instruction not known", text);
     want(operand_count(in.op->form));
     in.ops = ops;
     if (in.op->form == Form::Jump && ops[0].mode == Mode::Immediate && is_symbol(ops[0].expr))
         in.ops[0].mode = Mode::Label;  // br #label
+    if (in.op->form == Form::Jump && is_table(ops[0])) {
+        in.op = find_operation("jmpt");  // br TABLE(rN)
+        return in;
+    }
     if ((in.op->form == Form::Branch || in.op->form == Form::Jump) && in.ops[0].mode != Mode::Label)
         refuse(line, "a jump needs a label", text);
     if (in.op->form != Form::Two) return in;
@@ -319,8 +330,8 @@ Insn parse_insn(const std::string& text, int line) {
                 !matches(ops[0], texts[0], s.source))
                 continue;
             in.op = find_operation(s.becomes);
-            in.ops = in.op->form == Form::Jump ? std::vector<Operand>{ops[0]} : std::vector<Operand>{};
-            if (!in.ops.empty()) in.ops[0].mode = Mode::Label;
+            in.ops = operand_count(in.op->form) == 1 ? std::vector<Operand>{ops[0]} : std::vector<Operand>{};
+            if (in.op->form == Form::Jump) in.ops[0].mode = Mode::Label;
             return in;
         }
         refuse(line,
@@ -506,6 +517,28 @@ FlowGraph flow_graph(const Program& p) {
             // A jump to a routine is a tail call: no flag goes with it.
             auto t = label_at.find(it.insn.ops[0].expr);
             if (t != label_at.end() && !g.entries.count(t->first)) g.succ[i].push_back(t->second);
+            continue;
+        }
+        if (f == Form::Table) {
+            // Every label of the table, which is the .short lines after
+            // its label in a data section.
+            const std::string& table = it.insn.ops[0].expr;
+            size_t at = n;
+            for (size_t j = 0; j < n; ++j)
+                if (p.items[j].kind == Item::Label && !p.items[j].text_section && p.items[j].text == table) at = j;
+            if (at == n) refuse(it.line, "a jump table that is not in the file", it.insn.text);
+            size_t entries = 0;
+            for (size_t j = at + 1; j < n && p.items[j].kind == Item::Directive &&
+                                    p.items[j].text.rfind(".short", 0) == 0;
+                 ++j, ++entries) {
+                const std::string target = trim(p.items[j].text.substr(6));
+                auto t = label_at.find(target);
+                if (t == label_at.end() || g.entries.count(target) || target.rfind(".L", 0) != 0)
+                    refuse(p.items[j].line, "a jump table entry that is not a label of the code",
+                           p.items[j].text);
+                g.succ[i].push_back(t->second);
+            }
+            if (entries == 0) refuse(it.line, "a jump table without entries", it.insn.text);
             continue;
         }
         if (f == Form::Branch) {
@@ -896,6 +929,7 @@ private:
             break;
         case Form::Return: e.emit(op_.x86); break;
         case Form::Jump: e.emit(std::string(op_.x86) + " " + in_.ops[0].expr); break;
+        case Form::Table: e.emit(std::string(op_.x86) + " *" + memory(e, in_.ops[0]).text); break;
         case Form::Branch: e.emit(jump() + " " + in_.ops[0].expr); break;
         case Form::SetCarry: e.emit(op_.x86); break;
         case Form::Nop: break;
