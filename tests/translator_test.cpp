@@ -155,6 +155,9 @@ const Case cases[] = {
     {"push from memory", "push r13\npush 0(r1)\npop r12\npop r13", {0, 99, 0, 0}, {99, 99}},
     {"a call", "push r10\nmov r13, r10\ncall #qdx_add\nadd r10, r12\npop r10", {1, 2, 0, 0}, {5}},
     {"a call through br", "br #qdx_add", {1, 2, 0, 0}, {3}},
+    {"a call through a register", "mov #qdx_add, r14\ncall r14", {1, 2, 0, 0}, {3}},
+    {"a call through a register in memory", "push r11\nmov #qdx_add, r11\ncall r11\npop r11", {4, 5, 0, 0}, {9}},
+    {"a call through the stack", "push #qdx_add\ncall 0(r1)\nadd #2, r1", {20, 22, 0, 0}, {42}},
     {"callee-saved registers survive a call",
      "push r4\npush r5\npush r6\npush r7\npush r8\npush r9\npush r10\n"
      "mov #4, r4\nmov #5, r5\nmov #6, r6\nmov #7, r7\nmov #8, r8\nmov #9, r9\nmov #10, r10\n"
@@ -648,6 +651,16 @@ TEST(TranslatorFacts, RecursionKeepsSharedWords) {
                         "function leaf r8=%di r9=%si r10=private"),
               functions.end());
 
+    // A call through a pointer may lead back to the function itself.
+    std::vector<std::string> through;
+    facts_of("pointer_call",
+             "\t.globl\tind\n\t.type\tind,@function\nind:\n" +
+                 std::regex_replace(body, std::regex("CALL"), "\tcall\tr15\n") + support,
+             &through);
+    EXPECT_NE(std::find(through.begin(), through.end(),
+                        "function ind recursive r8=%di r9=%si r10=__qdx_r10"),
+              through.end());
+
     // And it runs: rec(n, b, c) = n (b + c) + b + c ... summed down to 0.
     const Image image = build("\t.text\n" + program, "recursion_run");
     ASSERT_EQ(image.error, "");
@@ -693,7 +706,7 @@ TEST(Translator, RefusesWhatItDoesNotKnow) {
         {"mov r12, r0", "this write to the program counter is not known"},
         {"bis #8, r2", "this write to the status register is not known"},
         {"mov #5, r3", "this destination register is not known"},
-        {"call r12", "only a call of a named routine is known"},
+        {"call @r12+", "this call is not known"},
         {"call #nowhere", "a routine that is neither in this file nor in the runtime"},
         {"br #nowhere", "a routine that is neither in this file nor in the runtime"},
         {"call #__mspabi_mpyll", "64-bit arithmetic is not in the runtime"},

@@ -324,8 +324,8 @@ __mspabi_sral:
         jnz     1b
 2:      ret
 
-# The block copy and fill the compiler may call: r12 the destination, r13
-# the source or the byte, r14 the count; r12 is returned.
+# The block copy, move and fill the compiler may call: r12 the destination,
+# r13 the source or the byte, r14 the count; r12 is returned.
         .section .text.memcpy, "ax"
         .globl  memcpy
 memcpy:
@@ -336,6 +336,28 @@ memcpy:
         movw    %cx, %ax
         movw    %dx, %cx
         rep movsb
+        movw    %ax, %cx
+        popw    %di
+        popw    %si
+        ret
+        .section .text.memmove, "ax"
+        .globl  memmove
+memmove:                        # as memcpy, for blocks that may overlap
+        cmpw    %bx, %cx
+        jbe     memcpy          # a destination below the source: forward
+        pushw   %si
+        pushw   %di
+        movw    %cx, %ax
+        movw    %cx, %di
+        addw    %dx, %di
+        decw    %di
+        movw    %bx, %si
+        addw    %dx, %si
+        decw    %si
+        movw    %dx, %cx
+        std
+        rep movsb
+        cld
         movw    %ax, %cx
         popw    %di
         popw    %si

@@ -473,8 +473,11 @@ FlowGraph flow_graph(const Program& p) {
         const Form f = it.insn.op->form;
         if (f != Form::Call && f != Form::Jump) continue;
         const Operand& o = it.insn.ops[0];
-        if (f == Form::Call && (o.mode != Mode::Immediate || !is_symbol(o.expr)))
-            refuse(it.line, "only a call of a named routine is known", it.insn.text);
+        if (f == Form::Call && (o.mode == Mode::AutoInc || o.mode == Mode::Label ||
+                                (o.mode == Mode::Immediate && !is_symbol(o.expr)) ||
+                                (o.mode == Mode::Reg && (o.reg < 4 && o.reg != 1))))
+            refuse(it.line, "this call is not known", it.insn.text);
+        if (f == Form::Call && o.mode != Mode::Immediate) continue;  // through a pointer
         const std::string& target = o.expr;
         if (f == Form::Jump && target.rfind(".L", 0) == 0) {
             // A local label must be one of this file's code.
@@ -645,6 +648,9 @@ Functions functions_and_homes(const Program& p, const FlowGraph& g) {
         if ((form == Form::Call || form == Form::Jump) && !in.ops.empty()) {
             auto t = index.find(in.ops[0].expr);
             if (t != index.end()) calls[f].insert(t->second);
+            // A call through a pointer may reach any function.
+            if (form == Form::Call && in.ops[0].mode != Mode::Immediate)
+                for (size_t h = 0; h < count; ++h) calls[f].insert(h);
         }
         if (form == Form::Return) returns[f] = true;
         if (form == Form::Push && in.ops[0].mode == Mode::Reg) pushed[f].insert(in.ops[0].reg);
@@ -923,10 +929,7 @@ private:
         case Form::Extend: shift(e); break;
         case Form::Push:
         case Form::Pop: stack(e); break;
-        case Form::Call:
-            e.emit(std::string(op_.x86) + " " + in_.ops[0].expr);
-            e.bp.source.clear();
-            break;
+        case Form::Call: call(e); break;
         case Form::Return: e.emit(op_.x86); break;
         case Form::Jump: e.emit(std::string(op_.x86) + " " + in_.ops[0].expr); break;
         case Form::Table: e.emit(std::string(op_.x86) + " *" + memory(e, in_.ops[0]).text); break;
@@ -935,6 +938,17 @@ private:
         case Form::Nop: break;
         }
         return e;
+    }
+
+    // A call of a named routine, or through a pointer in a register or in
+    // memory.
+    void call(Emitter& e) {
+        const Operand& o = in_.ops[0];
+        if (o.mode == Mode::Immediate) e.emit(std::string(op_.x86) + " " + o.expr);
+        else if (o.mode == Mode::Reg && o.reg == 1) no("this call is not known");
+        else if (o.mode == Mode::Reg) e.emit(std::string(op_.x86) + " *" + (in_hw(o.reg) ? home(o.reg) : slot(o.reg)));
+        else e.emit(std::string(op_.x86) + " *" + memory(e, o).text);
+        e.bp.source.clear();
     }
 
     // Makes the MSP430 carry ready where the 8086 instruction reads it.

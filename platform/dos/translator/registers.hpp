@@ -34,7 +34,7 @@ inline constexpr int memory_registers[] = {4, 5, 6, 7, 8, 11, 15};
 
 // The routines of runtime.s that translated code may call.
 inline constexpr const char* runtime_routines[] = {
-    "dos_call",       "memcpy",         "memset",         "__mspabi_mpyi",
+    "dos_call",       "memcpy",         "memmove",        "memset",         "__mspabi_mpyi",
     "__mspabi_mpyl",  "__mspabi_divu",  "__mspabi_remu",  "__mspabi_divul",
     "__mspabi_remul", "__mspabi_divi",  "__mspabi_remi",  "__mspabi_divli",
     "__mspabi_remli", "__mspabi_slli",  "__mspabi_srli",  "__mspabi_srai",
