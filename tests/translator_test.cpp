@@ -96,6 +96,16 @@ const Case cases[] = {
     {"add.b clears the high byte", "add.b r13, r12\nmov r2, r14", {0x12F0, 0x0020, 0, 0}, {0x0010, {}, C}},
     {"mov.b clears the high byte", "mov.b r13, r12", {0, 0xABCD, 0, 0}, {0x00CD}},
     {"mov.b of an immediate", "mov.b #-1, r12", {0x1234, 0, 0, 0}, {0x00FF}},
+    // The high byte is cleared wherever the whole word may be read later.
+    {"a byte then a word read", "mov.b r13, r12\nmov r12, r14\nclr r12", {0x1111, 0xABCD, 0, 0}, {0, {}, 0x00CD}},
+    {"a byte then a call's argument", "mov.b r13, r12\ncall #qdx_add", {0x1111, 0x0102, 0, 0}, {0x0104}},
+    // (Offset 0 holds the HLT that the calls return to.)
+    {"a byte then an address", "mov.b r13, r14\nmov.b @r14, r12\nclr r14", {0, 0xAB00, 0xFF00, 0}, {0x00F4}},
+    {"a byte, a compare, then a word read", "mov.b r13, r12\ncmp.b #0, r12\nmov r12, r14\nclr r12",
+     {0x1111, 0xABCD, 0, 0}, {0, {}, 0x00CD}},
+    {"a byte then a byte read and a word read", "mov.b r13, r12\nmov.b r12, r14\nadd r12, r14", {0x1111, 0xABCD, 0, 0}, {0x00CD, {}, 0x019A}},
+    {"a byte into memory, then a word read", "push r5\nmov.b r13, r5\nmov r5, r12\npop r5", {0x1111, 0xABCD, 0, 0}, {0x00CD}},
+    {"an immediate byte into memory, then a word read", "push r5\nmov #-1, r5\nmov.b #2, r5\nmov r5, r12\npop r5", {0, 0, 0, 0}, {2}},
     {"add.b on a register without halves",
      "push r10\nmov r12, r10\nadd.b #16, r10\nmov r10, r12\npop r10", {0x12F8, 0, 0, 0}, {0x0008}},
     {"add.b from a register without halves",
@@ -520,15 +530,18 @@ struct Fact {
     const char* homes;  // before it
 };
 
-std::vector<Fact> facts_of(const std::string& name, const std::string& body,
-                           std::vector<std::string>* functions = nullptr) {
+struct Found {
+    std::string insn, live, homes;
+};
+
+std::vector<Found> facts_of(const std::string& name, const std::string& body,
+                            std::vector<std::string>* functions = nullptr) {
     mkdir(QDX_WORK_DIR, 0755);
     files::write_file(work(name + ".msp430.s"), "\t.text\n" + body);
     const process::Result t = tool(QDX_TRANSLATOR, {"--facts", work(name + ".msp430.s"),
                                                     work(name + ".facts")});
     EXPECT_EQ(t.exit_code, 0) << t.err;
-    static std::vector<std::string> kept;  // the strings the facts point into
-    std::vector<Fact> out;
+    std::vector<Found> out;
     std::istringstream lines(files::read_file(work(name + ".facts")));
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("function ", 0) == 0) {
@@ -546,20 +559,18 @@ std::vector<Fact> facts_of(const std::string& name, const std::string& body,
             ADD_FAILURE() << line;
             continue;
         }
-        for (int i = 1; i < 4; ++i) kept.push_back(f[static_cast<size_t>(i)]);
-        out.push_back({kept[kept.size() - 3].c_str(), kept[kept.size() - 2].c_str(),
-                       kept.back().c_str()});
+        out.push_back({f[1], f[2], f[3]});
     }
     return out;
 }
 
 void expect_facts(const std::string& name, const std::string& body, const std::vector<Fact>& want) {
-    const std::vector<Fact> got = facts_of(name, body);
+    const std::vector<Found> got = facts_of(name, body);
     ASSERT_EQ(got.size(), want.size()) << name;
     for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(std::string(got[i].insn), want[i].insn) << name;
-        EXPECT_EQ(std::string(got[i].live), want[i].live) << name << ": " << want[i].insn;
-        EXPECT_EQ(std::string(got[i].homes), want[i].homes) << name << ": " << want[i].insn;
+        EXPECT_EQ(got[i].insn, want[i].insn) << name;
+        EXPECT_EQ(got[i].live, want[i].live) << name << ": " << want[i].insn;
+        EXPECT_EQ(got[i].homes, want[i].homes) << name << ": " << want[i].insn;
     }
 }
 

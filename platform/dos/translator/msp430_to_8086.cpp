@@ -24,8 +24,9 @@
 // that is read holds what the MSP430 would hold. A read of a flag it
 // cannot prove is refused.
 //
-// The passes, in order: parse, flow graph, flag liveness, functions and
-// register homes, flag homes (forward), lowering, emission. The analyses
+// The passes, in order: parse, flow graph, flag liveness, high-byte
+// liveness, functions and register homes, flag homes (forward), lowering,
+// emission. The analyses
 // compute facts only; the lowering reads them and translates each
 // instruction once.
 #include <algorithm>
@@ -595,6 +596,87 @@ std::vector<unsigned> flag_liveness(const Program& p, const FlowGraph& g) {
     return live_out;
 }
 
+// Pass 3b: high-byte liveness. A byte written to a register clears its
+// high byte on the MSP430; that clear needs doing only where a later
+// instruction may read the register's whole word before writing it again.
+// Backward, for each item, the registers whose high byte is still to be
+// read after it. A call reads its arguments r12 to r15; a return, and a
+// jump out of the file's code, read every register but SP, PC and SR.
+
+constexpr unsigned bit(int r) { return 1u << r; }
+constexpr unsigned arguments = bit(12) | bit(13) | bit(14) | bit(15);
+constexpr unsigned clobbered = bit(11) | arguments;
+constexpr unsigned all_registers = 0xFFF0;  // r4 to r15
+
+unsigned word_uses(const Insn& in, bool leaves) {
+    const Form f = in.op->form;
+    unsigned u = 0;
+    for (const Operand& o : in.ops)
+        if ((o.mode == Mode::Indexed || o.mode == Mode::Indirect || o.mode == Mode::AutoInc) && o.reg >= 0)
+            u |= bit(o.reg);  // an address
+    const auto reg = [](const Operand& o) { return o.mode == Mode::Reg ? bit(o.reg) : 0u; };
+    switch (f) {
+    case Form::Two:
+        if (!in.byte) u |= reg(in.ops[0]);
+        if (!in.byte && in.op->dst != Dst::Write) u |= reg(in.ops[1]);
+        break;
+    case Form::Rotate:
+        if (!in.byte) u |= reg(in.ops[0]);
+        break;
+    case Form::Swap:
+    case Form::Extend:
+    case Form::Push: u |= reg(in.ops[0]); break;
+    case Form::Call: u |= arguments | reg(in.ops[0]); break;
+    case Form::Return: u |= all_registers; break;
+    case Form::Jump:
+        if (leaves) u |= all_registers;
+        break;
+    default: break;
+    }
+    return u;
+}
+
+unsigned word_defs(const Insn& in) {
+    const Form f = in.op->form;
+    const auto reg = [](const Operand& o) { return o.mode == Mode::Reg && o.reg >= 4 ? bit(o.reg) : 0u; };
+    switch (f) {
+    case Form::Two: return in.op->dst != Dst::Keep ? reg(in.ops[1]) : 0u;
+    case Form::Rotate:
+    case Form::Swap:
+    case Form::Extend:
+    case Form::Pop: return reg(in.ops[0]);
+    case Form::Call: return clobbered;
+    default: return 0;
+    }
+}
+
+std::vector<unsigned> high_byte_liveness(const Program& p, const FlowGraph& g) {
+    const size_t n = p.items.size();
+    std::vector<unsigned> live_in(n, 0), live_out(n, 0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = n; k-- > 0;) {
+            if (!p.is_code(k)) continue;
+            const Item& it = p.items[k];
+            unsigned o = 0;
+            for (size_t s : g.succ[k])
+                if (!g.is_entry(p, s)) o |= live_in[s];
+            unsigned in = o;
+            if (it.kind == Item::Code) {
+                // A jump with no successor here leaves this function.
+                const bool leaves = it.insn.op->form == Form::Jump && g.succ[k].empty();
+                in = word_uses(it.insn, leaves) | (o & ~word_defs(it.insn));
+            }
+            if (o != live_out[k] || in != live_in[k]) {
+                live_out[k] = o;
+                live_in[k] = in;
+                changed = true;
+            }
+        }
+    }
+    return live_out;
+}
+
 // ---------------------------------------------------------------------------
 // Pass 4: functions and register homes. Each function runs from its entry
 // label to the next one. The caller-saved registers live in one place for
@@ -825,10 +907,10 @@ struct X {  // an 8086 operand
 
 class Translator {
 public:
-    Translator(const Insn& in, const State& state, unsigned live_after, BpCache bp,
-               const RegisterMap& map, std::set<std::string>& words)
-        : in_(in), op_(*in.op), state_(state), live_(live_after), bp0_(bp), map_(map),
-          words_(words) {}
+    Translator(const Insn& in, const State& state, unsigned live_after, unsigned high_after,
+               BpCache bp, const RegisterMap& map, std::set<std::string>& words)
+        : in_(in), op_(*in.op), state_(state), live_(live_after), high_(high_after), bp0_(bp),
+          map_(map), words_(words) {}
 
     // Translates into `out`; what BP holds after it is returned.
     BpCache run(std::vector<std::string>& out) {
@@ -851,6 +933,7 @@ private:
     const Operation& op_;
     State state_;
     unsigned live_;
+    unsigned high_;  // the registers whose high byte is read later
     BpCache bp0_;
     const RegisterMap& map_;
     std::set<std::string>& words_;  // the register words used
@@ -1066,16 +1149,20 @@ private:
         no("this destination is not known");
     }
 
+    // Whether the high byte of a register written by this byte operation is
+    // read later, and so must be cleared as the MSP430 clears it.
+    bool clears(int r) const { return (high_ & bit(r)) != 0; }
+
     // After a write of a byte to a register: the MSP430 clears its high byte.
     void finish_destination(Emitter& e, const Operand& d, bool writes) {
         if (!writes || d.mode != Mode::Reg) return;
         int r = d.reg;
         if (via_ax_) {
-            e.emit("movb $0, %ah");
+            if (clears(r)) e.emit("movb $0, %ah");
             e.emit(std::string("mov %ax, ") + home(r));
-        } else if (in_.byte && in_hw(r)) {
+        } else if (in_.byte && in_hw(r) && clears(r)) {
             e.emit(std::string("movb $0, ") + high(r));
-        } else if (in_.byte) {
+        } else if (in_.byte && !in_hw(r) && clears(r)) {
             e.emit("movb $0, " + slot(r) + "+1");
         }
         invalidate(e, r);
@@ -1110,6 +1197,11 @@ private:
         const bool cv_dead = (live_ & (FC | FV)) == 0;
         if (shortcut == Shortcut::Zero && num && v == 0 && hw_dst && live_ == 0) {
             e.emit(std::string("xor ") + home(d.reg) + ", " + home(d.reg));
+            invalidate(e, d.reg);
+            return;
+        }
+        if (moves && in_.byte && s.mode == Mode::Immediate && hw_dst && !clears(d.reg) && low(d.reg)) {
+            e.emit("movb $((" + s.expr + ")&255), " + low(d.reg));
             invalidate(e, d.reg);
             return;
         }
@@ -1234,17 +1326,26 @@ private:
         if (moves && in_.byte && d.mode == Mode::Reg && !in_hw(d.reg) && d.reg >= 4) {
             // A byte into a register in memory: the whole word, high byte 0.
             if (src.kind == X::Imm) {
-                e.emit("movw $((" + s.expr + ")&255), " + dst.text);
+                if (clears(d.reg)) e.emit("movw $((" + s.expr + ")&255), " + dst.text);
+                else e.emit("movb $((" + s.expr + ")&255), " + dst.text);
+            } else if (!clears(d.reg) && src.kind == X::Reg) {
+                e.emit("movb " + src.text + ", " + dst.text);
             } else {
                 if (src.text != "%al") e.emit("movb " + src.text + ", %al");
-                e.emit("movb $0, %ah");
-                e.emit("mov %ax, " + dst.text);
+                if (clears(d.reg)) {
+                    e.emit("movb $0, %ah");
+                    e.emit("mov %ax, " + dst.text);
+                } else {
+                    e.emit("movb %al, " + dst.text);
+                }
             }
             invalidate(e, d.reg);
             if (!post.empty()) e.emit(post);
             return;
         }
-        e.emit(x86 + sfx() + " " + src.text + ", " + dst.text);
+        // A register moved to itself is no instruction.
+        if (!(moves && src.kind == X::Reg && src.text == dst.text))
+            e.emit(x86 + sfx() + " " + src.text + ", " + dst.text);
         finish_destination(e, d, writes);
         if (!post.empty()) {
             e.emit(post);
@@ -1261,7 +1362,8 @@ struct Lowered {
 };
 
 Lowered lower(const Program& p, const FlowGraph& g, const std::vector<unsigned>& live_out,
-              const std::vector<State>& homes, const Functions& fs) {
+              const std::vector<unsigned>& high_out, const std::vector<State>& homes,
+              const Functions& fs) {
     const size_t n = p.items.size();
     Lowered l;
     l.code.resize(n);
@@ -1275,7 +1377,8 @@ Lowered lower(const Program& p, const FlowGraph& g, const std::vector<unsigned>&
         previous = i;
         const Item& it = p.items[i];
         if (it.kind != Item::Code) continue;
-        bp = Translator(it.insn, homes[i], live_out[i], bp, fs.map_of(i), l.words).run(l.code[i]);
+        bp = Translator(it.insn, homes[i], live_out[i], high_out[i], bp, fs.map_of(i), l.words)
+                 .run(l.code[i]);
     }
     return l;
 }
@@ -1366,13 +1469,14 @@ int main(int argc, char** argv) {
     const Program program = parse(in);
     const FlowGraph graph = flow_graph(program);
     const std::vector<unsigned> live_out = flag_liveness(program, graph);
+    const std::vector<unsigned> high_out = high_byte_liveness(program, graph);
     const Functions functions = functions_and_homes(program, graph);
     const std::vector<State> homes = flag_homes(program, graph, live_out);
     std::ostringstream text;
     if (facts) {
         write_facts(program, live_out, homes, functions, text);
     } else {
-        const Lowered lowered = lower(program, graph, live_out, homes, functions);
+        const Lowered lowered = lower(program, graph, live_out, high_out, homes, functions);
         emit(program, lowered, text);
     }
     std::ofstream out(output);
