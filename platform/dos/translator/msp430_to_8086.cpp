@@ -1287,6 +1287,11 @@ private:
                 src = {X::Reg, home(r)};
             } else if (low(r)) {
                 src = {X::Reg, low(r)};
+            } else if (!via_ax_) {
+                // A byte of SI or DI, through AL while the destination
+                // does not need it.
+                e.emit(std::string("mov ") + home(r) + ", %ax");
+                src = {X::Reg, "%al"};
             } else {
                 e.emit(std::string("mov ") + home(r) + ", " + scratch);
                 src = {X::Mem, scratch};
