@@ -1186,8 +1186,13 @@ private:
         }
         if (s.mode == Mode::Reg && (s.reg == 0 || s.reg == 3)) no("this source register is not known");
         if (s.mode == Mode::Label) no("a symbolic operand is not known");
-        if (s.mode == Mode::AutoInc && (!moves || d.mode != Mode::Reg || d.reg == s.reg))
-            no("@rN+ is known only as the source of a mov into another register");
+        // @rN+ into another register or an absolute word; where the carry is
+        // read, its register must step without changing the flags.
+        if (s.mode == Mode::AutoInc &&
+            ((d.mode != Mode::Reg && d.mode != Mode::Absolute) ||
+             (d.mode == Mode::Reg && d.reg == s.reg) ||
+             (op_.carry_in != Carry::None && !in_hw(s.reg))))
+            no("@rN+ is known only as the source for another register or an absolute word");
         if (s.mode == Mode::Reg && s.reg == 1 && e.bias != 0) no("SP read inside kept flags");
 
         // Shorter forms where the flags they set or leave do not matter.
