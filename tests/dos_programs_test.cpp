@@ -21,7 +21,7 @@
 namespace {
 
 const char* const programs[] = {"recursion", "arithmetic32", "division", "shifts",
-                                "switches",  "bytes",        "loops",    "pointers", "checksums"};
+                                "switches",  "bytes",        "loops",    "pointers", "checksums", "mixed"};
 const char* const levels[] = {"-Oz", "-Os", "-O2", "-O1"};
 
 std::vector<std::string> split(const std::string& s) {
