@@ -101,6 +101,8 @@ const Case cases[] = {
     {"a byte then a call's argument", "mov.b r13, r12\ncall #qdx_add", {0x1111, 0x0102, 0, 0}, {0x0104}},
     // (Offset 0 holds the HLT that the calls return to.)
     {"a byte then an address", "mov.b r13, r14\nmov.b @r14, r12\nclr r14", {0, 0xAB00, 0xFF00, 0}, {0x00F4}},
+    {"a byte, then a jump on a flag to a routine", "mov.b r13, r12\ntst r14\njeq qdx_add\nclr r12",
+     {0x1111, 0x0102, 0, 0}, {0x0104}},
     {"a byte, a compare, then a word read", "mov.b r13, r12\ncmp.b #0, r12\nmov r12, r14\nclr r12",
      {0x1111, 0xABCD, 0, 0}, {0, {}, 0x00CD}},
     {"a byte then a byte read and a word read", "mov.b r13, r12\nmov.b r12, r14\nadd r12, r14", {0x1111, 0xABCD, 0, 0}, {0x00CD, {}, 0x019A}},

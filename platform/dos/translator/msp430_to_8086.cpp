@@ -658,9 +658,10 @@ std::vector<unsigned> high_byte_liveness(const Program& p, const FlowGraph& g) {
         for (size_t k = n; k-- > 0;) {
             if (!p.is_code(k)) continue;
             const Item& it = p.items[k];
+            // Into a function's entry, as a jump on a flag to it is a call
+            // that does not come back: every register goes with it.
             unsigned o = 0;
-            for (size_t s : g.succ[k])
-                if (!g.is_entry(p, s)) o |= live_in[s];
+            for (size_t s : g.succ[k]) o |= g.is_entry(p, s) ? all_registers : live_in[s];
             unsigned in = o;
             if (it.kind == Item::Code) {
                 // A jump with no successor here leaves this function.
