@@ -671,7 +671,7 @@ TEST(TranslatorFacts, RecursionKeepsSharedWords) {
                         "function rec recursive r8=%di r9=%si r10=__qdx_r10"),
               functions.end());
     EXPECT_NE(std::find(functions.begin(), functions.end(),
-                        "function leaf r8=%di r9=%si r10=private"),
+                        "function leaf no-slots r8=%di r9=%si r10=private"),
               functions.end());
 
     // A call through a pointer may lead back to the function itself.
@@ -693,6 +693,47 @@ TEST(TranslatorFacts, RecursionKeepsSharedWords) {
     // rec(3): r12 = 3-1 = 2 -> rec(2) -> rec(1) -> rec(0) = 0 (ret at .L1);
     // each level adds its r8 (n-1), r9 (b) and r10 (c) to what it returned.
     EXPECT_EQ(r.r[0], (2 + 1 + 0) + 3 * (10 + 100));
+}
+
+// A private word's push and pop keep only a stack slot; the slot goes
+// where nothing above it is addressed, and stays where something is: here
+// an argument passed on the stack, above the saved registers.
+TEST(TranslatorFacts, SlotsGoWhereNothingAboveThemIsAddressed) {
+    auto callee = [](const char* name, const char* read) {
+        return "\t.globl\t" + std::string(name) + "\n\t.type\t" + name + ",@function\n" + name +
+               ":\n\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n\tsub\t#2, r1\n\tmov\tr12, 0(r1)\n" + read +
+               "\tmov\tr10, r8\n\tadd\t0(r1), r8\n\tmov\tr8, r12\n\tmov\t#1, r9\n\tadd\t#2, r1\n"
+               "\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tret\n";
+    };
+    const std::string program =
+        callee("above", "\tmov\t10(r1), r10\n") + callee("below", "\tmov\t0(r1), r10\n") +
+        callee("through", "\tmov\tr1, r13\n\tmov\t10(r13), r10\n") +
+        "\t.globl\tcaller\n\t.type\tcaller,@function\ncaller:\n\tpush\t#40\n\tcall\t#above\n"
+        "\tadd\t#2, r1\n\tret\n"
+        "\t.globl\tcaller2\n\t.type\tcaller2,@function\ncaller2:\n\tpush\t#40\n\tcall\t#through\n"
+        "\tadd\t#2, r1\n\tret\n" + support;
+    std::vector<std::string> functions;
+    facts_of("slots", program, &functions);
+    EXPECT_NE(std::find(functions.begin(), functions.end(), "function above r8=%di r9=private"),
+              functions.end());
+    EXPECT_NE(std::find(functions.begin(), functions.end(),
+                        "function below no-slots r8=%di r9=private"),
+              functions.end());
+    // SP read as a value may address anything.
+    EXPECT_NE(std::find(functions.begin(), functions.end(), "function through r8=%di r9=private"),
+              functions.end());
+    const Image image = build("\t.text\n" + program, "slots_run");
+    ASSERT_EQ(image.error, "");
+    const uint16_t in[4] = {2, 0, 0, 0};
+    const Registers a = call(image, image.symbols.at("caller"), in);
+    EXPECT_EQ(a.fault, "");
+    EXPECT_EQ(a.r[0], 42);
+    const Registers c = call(image, image.symbols.at("caller2"), in);
+    EXPECT_EQ(c.fault, "");
+    EXPECT_EQ(c.r[0], 42);
+    const Registers b = call(image, image.symbols.at("below"), in);
+    EXPECT_EQ(b.fault, "");
+    EXPECT_EQ(b.r[0], 4);
 }
 
 // Sections and directives that have no place in the program go, and a ';'

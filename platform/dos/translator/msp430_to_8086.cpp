@@ -25,8 +25,8 @@
 // cannot prove is refused.
 //
 // The passes, in order: parse, flow graph, flag liveness, high-byte
-// liveness, functions and register homes, flag homes (forward), lowering,
-// emission. The analyses
+// liveness, functions and register homes, unneeded stack slots, flag homes
+// (forward), lowering, emission. The analyses
 // compute facts only; the lowering reads them and translates each
 // instruction once.
 #include <algorithm>
@@ -695,6 +695,9 @@ struct Functions {
     std::vector<std::string> name;
     std::vector<bool> recursive;
     std::vector<RegisterMap> maps;
+    // The push and pop of its private words need not keep their stack slot
+    // (see unneeded_slots).
+    std::vector<bool> no_slots;
     RegisterMap outside;  // the map before the first function
     const RegisterMap& map_of(size_t i) const {
         return of[i] < 0 ? outside : maps[static_cast<size_t>(of[i])];
@@ -784,6 +787,88 @@ Functions functions_and_homes(const Program& p, const FlowGraph& g) {
         // keeps no meaning; any other keeps its default home.
     }
     return fs;
+}
+
+// Pass 4b: unneeded slots. The push and pop of a private word keep only a
+// stack slot, for the stack offsets of what lies above it. A function may
+// do without them when, at each instruction, the stack depth is known, the
+// slots on the stack are the last of them pushed in their pairs, and every
+// access relative to SP lies below the lowest slot: then each such access
+// finds what it found before, SP having moved by the slots' bytes as
+// everything pushed after them has. SP is never read as a value.
+
+void unneeded_slots(const Program& p, const FlowGraph& g, Functions& fs) {
+    const size_t n = p.items.size();
+    const size_t count = fs.name.size();
+    fs.no_slots.assign(count, false);
+    struct Stack {
+        int depth = -1;          // bytes below the entry's SP; -1: not reached
+        std::vector<int> slots;  // the depth just after each slot's push
+        bool operator==(const Stack&) const = default;
+    };
+    std::vector<bool> ok(count, true), any(count, false);
+    std::vector<Stack> in(n);
+    for (size_t i = 0; i < n; ++i)
+        if (g.is_entry(p, i)) in[i].depth = 0;
+    auto fail = [&](size_t i) {
+        if (fs.of[i] >= 0) ok[static_cast<size_t>(fs.of[i])] = false;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (!p.is_code(i) || in[i].depth < 0 || fs.of[i] < 0) continue;
+            const size_t f = static_cast<size_t>(fs.of[i]);
+            if (!ok[f]) continue;
+            Stack st = in[i];
+            const Item& it = p.items[i];
+            if (it.kind == Item::Code) {
+                const Insn& insn = it.insn;
+                const RegisterMap& m = fs.maps[f];
+                const Form form = insn.op->form;
+                const bool slot = (form == Form::Push || form == Form::Pop) &&
+                                  insn.ops[0].mode == Mode::Reg && m.private_slot[insn.ops[0].reg];
+                for (size_t k = 0; k < insn.ops.size(); ++k) {
+                    const Operand& o = insn.ops[k];
+                    if (o.reg != 1) continue;
+                    const bool sp_step = form == Form::Two && k == 1 && o.mode == Mode::Reg &&
+                                         insn.op->shortcut == Shortcut::Step &&
+                                         insn.ops[0].mode == Mode::Immediate && is_number(insn.ops[0].expr);
+                    if (o.mode == Mode::Reg && !sp_step) fail(i);  // SP as a value
+                    if (o.mode == Mode::Indexed || o.mode == Mode::Indirect) {
+                        const int offset = o.mode == Mode::Indexed && is_number(o.expr) ? std::stoi(o.expr) : 0;
+                        if (o.mode == Mode::Indexed && !is_number(o.expr)) fail(i);
+                        const int width = insn.byte ? 1 : 2;
+                        if (!st.slots.empty() && offset + width > st.depth - st.slots.back()) fail(i);
+                    }
+                    if (sp_step) st.depth -= insn.op->step * std::stoi(insn.ops[0].expr);
+                }
+                if (form == Form::Push) st.depth += 2;
+                if (form == Form::Push && slot) {
+                    st.slots.push_back(st.depth);
+                    any[f] = true;
+                }
+                if (form == Form::Pop) {
+                    const bool on_slot = !st.slots.empty() && st.slots.back() == st.depth;
+                    if (on_slot != slot) fail(i);
+                    if (on_slot) st.slots.pop_back();
+                    st.depth -= 2;
+                }
+                if (!st.slots.empty() && st.depth < st.slots.back()) fail(i);  // a slot released
+                const bool leaves = form == Form::Return || (form == Form::Jump && g.succ[i].empty());
+                if (leaves && !st.slots.empty()) fail(i);
+            }
+            for (size_t s : g.succ[i]) {
+                if (g.is_entry(p, s)) continue;
+                if (in[s].depth < 0) {
+                    in[s] = st;
+                    changed = true;
+                } else if (!(in[s] == st)) {
+                    fail(s);  // two depths meet
+                }
+            }
+        }
+    }
+    for (size_t f = 0; f < count; ++f) fs.no_slots[f] = ok[f] && any[f];
 }
 
 // ---------------------------------------------------------------------------
@@ -909,9 +994,9 @@ struct X {  // an 8086 operand
 class Translator {
 public:
     Translator(const Insn& in, const State& state, unsigned live_after, unsigned high_after,
-               BpCache bp, const RegisterMap& map, std::set<std::string>& words)
+               BpCache bp, const RegisterMap& map, bool no_slots, std::set<std::string>& words)
         : in_(in), op_(*in.op), state_(state), live_(live_after), high_(high_after), bp0_(bp),
-          map_(map), words_(words) {}
+          map_(map), no_slots_(no_slots), words_(words) {}
 
     // Translates into `out`; what BP holds after it is returned.
     BpCache run(std::vector<std::string>& out) {
@@ -937,6 +1022,7 @@ private:
     unsigned high_;  // the registers whose high byte is read later
     BpCache bp0_;
     const RegisterMap& map_;
+    bool no_slots_;  // private words' pushes and pops need no stack slot
     std::set<std::string>& words_;  // the register words used
 
     [[noreturn]] void no(const std::string& why) const { refuse(in_.line, why, in_.text); }
@@ -1098,6 +1184,7 @@ private:
         if (in_.byte) no("a byte push or pop is not known");
         if (op_.form == Form::Pop) {
             if (o.mode != Mode::Reg || o.reg < 4) no("pop only into a register is known");
+            if (map_.private_slot[o.reg] && no_slots_) return;
             if (map_.private_slot[o.reg]) e.emit("pop %ax");  // the slot only
             else e.emit("pop " + (in_hw(o.reg) ? std::string(home(o.reg)) : slot(o.reg)));
             invalidate(e, o.reg);
@@ -1106,6 +1193,7 @@ private:
         }
         if (o.mode == Mode::Reg) {
             if (o.reg < 4) no("this push is not known");
+            if (map_.private_slot[o.reg] && no_slots_) return;
             if (map_.private_slot[o.reg]) e.emit("push %ax");  // the slot only
             else e.emit("push " + (in_hw(o.reg) ? std::string(home(o.reg)) : slot(o.reg)));
         } else if (o.mode == Mode::Immediate) {
@@ -1388,7 +1476,9 @@ Lowered lower(const Program& p, const FlowGraph& g, const std::vector<unsigned>&
         previous = i;
         const Item& it = p.items[i];
         if (it.kind != Item::Code) continue;
-        bp = Translator(it.insn, homes[i], live_out[i], high_out[i], bp, fs.map_of(i), l.words)
+        const bool no_slots = fs.of[i] >= 0 && fs.no_slots[static_cast<size_t>(fs.of[i])];
+        bp = Translator(it.insn, homes[i], live_out[i], high_out[i], bp, fs.map_of(i), no_slots,
+                        l.words)
                  .run(l.code[i]);
     }
     return l;
@@ -1444,7 +1534,8 @@ void write_facts(const Program& p, const std::vector<unsigned>& live_out,
                  const std::vector<State>& homes, const Functions& fs, std::ostream& out) {
     const RegisterMap shared;
     for (size_t f = 0; f < fs.name.size(); ++f) {
-        out << "function " << fs.name[f] << (fs.recursive[f] ? " recursive" : "");
+        out << "function " << fs.name[f] << (fs.recursive[f] ? " recursive" : "")
+            << (fs.no_slots[f] ? " no-slots" : "");
         const RegisterMap& m = fs.maps[f];
         for (int r = 4; r <= 10; ++r) {
             const std::string h = m.home[r] ? m.home[r] : m.slot[r];
@@ -1481,7 +1572,8 @@ int main(int argc, char** argv) {
     const FlowGraph graph = flow_graph(program);
     const std::vector<unsigned> live_out = flag_liveness(program, graph);
     const std::vector<unsigned> high_out = high_byte_liveness(program, graph);
-    const Functions functions = functions_and_homes(program, graph);
+    Functions functions = functions_and_homes(program, graph);
+    unneeded_slots(program, graph, functions);
     const std::vector<State> homes = flag_homes(program, graph, live_out);
     std::ostringstream text;
     if (facts) {
