@@ -257,6 +257,22 @@ run_check bench bench_line env QDX_BENCH_DIR="$out" python3 bench/run
 stage "7. Every test of the programs as built in stage 3"
 [ -z "$linux_built" ] || run_tests linux "$out/linux" -j "$jobs"
 
+stage "8. qdx.com from clang 19, and its DOS tests"
+# The same sources through a newer clang than the default; stage 7 has
+# already run the translator's programs through every installed clang.
+if command -v clang++-19 >/dev/null ||
+   install_missing clang-19 llvm-19 >"$out/logs/install-clang19.log" 2>&1; then
+  if quietly clang19-configure cmake -S . -B "$out/clang19" -DCMAKE_BUILD_TYPE=Release \
+       -DQDX_TESTS=ON -DQDX_WERROR=ON -DQDX_DOS_CLANG=clang++-19 &&
+     quietly clang19-build cmake --build "$out/clang19" -j "$jobs" --target dos_tests \
+       translator_tests; then
+    echo "qdx.com from clang 19: $(stat -c %s "$out/clang19/qdx.com") bytes"
+    run_tests clang19 "$out/clang19" -j "$jobs" -R '^(DosMachine|DosProgram|Translator)\.'
+  fi
+else
+  echo "clang-19 cannot be installed here: qdx.com is built by the default clang alone"
+fi
+
 stage "The system's own printing, as it was before the run"
 if [ "$(system_printing)" = "$printing_before" ]; then
   echo "unchanged"

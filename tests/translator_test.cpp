@@ -13,10 +13,14 @@
 #include <unicorn/unicorn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "files.hpp"
 #include "i8086.hpp"
 #include "process.hpp"
+#include "platform/dos/translator/registers.hpp"
 
 namespace {
 
@@ -91,10 +96,25 @@ const Case cases[] = {
     {"add.b clears the high byte", "add.b r13, r12\nmov r2, r14", {0x12F0, 0x0020, 0, 0}, {0x0010, {}, C}},
     {"mov.b clears the high byte", "mov.b r13, r12", {0, 0xABCD, 0, 0}, {0x00CD}},
     {"mov.b of an immediate", "mov.b #-1, r12", {0x1234, 0, 0, 0}, {0x00FF}},
+    // The high byte is cleared wherever the whole word may be read later.
+    {"a byte then a word read", "mov.b r13, r12\nmov r12, r14\nclr r12", {0x1111, 0xABCD, 0, 0}, {0, {}, 0x00CD}},
+    {"a byte then a call's argument", "mov.b r13, r12\ncall #qdx_add", {0x1111, 0x0102, 0, 0}, {0x0104}},
+    // (Offset 0 holds the HLT that the calls return to.)
+    {"a byte then an address", "mov.b r13, r14\nmov.b @r14, r12\nclr r14", {0, 0xAB00, 0xFF00, 0}, {0x00F4}},
+    {"a byte, then a jump on a flag to a routine", "mov.b r13, r12\ntst r14\njeq qdx_add\nclr r12",
+     {0x1111, 0x0102, 0, 0}, {0x0104}},
+    {"a byte, a compare, then a word read", "mov.b r13, r12\ncmp.b #0, r12\nmov r12, r14\nclr r12",
+     {0x1111, 0xABCD, 0, 0}, {0, {}, 0x00CD}},
+    {"a byte then a byte read and a word read", "mov.b r13, r12\nmov.b r12, r14\nadd r12, r14", {0x1111, 0xABCD, 0, 0}, {0x00CD, {}, 0x019A}},
+    {"a byte into memory, then a word read", "push r5\nmov.b r13, r5\nmov r5, r12\npop r5", {0x1111, 0xABCD, 0, 0}, {0x00CD}},
+    {"an immediate byte into memory, then a word read", "push r5\nmov #-1, r5\nmov.b #2, r5\nmov r5, r12\npop r5", {0, 0, 0, 0}, {2}},
     {"add.b on a register without halves",
      "push r10\nmov r12, r10\nadd.b #16, r10\nmov r10, r12\npop r10", {0x12F8, 0, 0, 0}, {0x0008}},
     {"add.b from a register without halves",
      "push r9\nmov r13, r9\nadd.b r9, r12\npop r9", {0x1201, 0x34FF, 0, 0}, {0x0000}},
+    {"add.b between two registers without halves",
+     "push r9\npush r10\nmov r12, r9\nmov r13, r10\nadd.b r9, r10\nmov r10, r12\npop r10\npop r9",
+     {0x12F0, 0x3420, 0, 0}, {0x0010}},
     {"add.b on a register in memory",
      "push r5\nmov r12, r5\nadd.b #16, r5\nmov r5, r12\npop r5", {0x12F8, 0, 0, 0}, {0x0008}},
     {"cmp.b and tst.b", "cmp.b #1, r12\nmov r2, r13\ntst.b r14\nmov r2, r15", {0x0201, 0, 0x0180, 0}, {{}, C | Z, {}, C | N}},
@@ -110,6 +130,13 @@ const Case cases[] = {
     {"indirect and autoincrement",
      "sub #4, r1\nmov r13, 0(r1)\nmov r15, 2(r1)\nmov r1, r14\nmov @r14+, r12\nmov @r14+, r13\nadd #4, r1",
      {0, 0x1111, 0, 0x2222}, {0x1111, 0x2222}},
+    {"autoincrement as the source of an add, an addc and a byte xor",
+     "sub #6, r1\nmov r13, 0(r1)\nmov r13, 2(r1)\nmov r15, 4(r1)\nmov r1, r14\nadd @r14+, r12\n"
+     "setc\naddc @r14+, r12\nxor.b @r14+, r12\nmov r14, r13\nsub r1, r13\nadd #6, r1",
+     {0x0100, 0x1111, 0, 0x0255}, {((0x0100 + 0x1111 + 0x1111 + 1) & 0xFF) ^ 0x55, 5}},
+    {"autoincrement of a register in memory as the source of an add",
+     "push r6\nsub #2, r1\nmov r13, 0(r1)\nmov r1, r6\nadd @r6+, r12\nmov r6, r14\nsub r1, r14\nadd #2, r1\npop r6",
+     {5, 0x7777, 0, 0}, {0x777C, {}, 2}},
     {"byte autoincrement",
      "sub #2, r1\nmov r13, 0(r1)\nmov r1, r14\nmov.b @r14+, r12\nmov.b @r14+, r15\nadd #2, r1",
      {0, 0xA1B2, 0, 0}, {0x00B2, {}, {}, 0x00A1}},
@@ -132,6 +159,15 @@ const Case cases[] = {
     {"jlo after clrc", "clrc\njlo .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0, 0, 9, 0}, {{}, {}, 1}},
     {"a flag carried across a label", "cmp r13, r12\njeq .LA\nmov #5, r14\n.LA:\njhs .LB\nmov #0, r15\n.LB:", {4, 4, 9, 9}, {{}, {}, 9, 9}},
     {"a loop", "clr r14\n.LA:\nadd r12, r14\ndec r13\njne .LA", {7, 6, 0, 0}, {{}, 0, 42}},
+    // A switch's jump table, with a flag carried through it.
+    {"a jump table", "mov r12, r13\nadd r13, r13\ncmp r14, r15\nbr .LT(r13)\n.LA:\nmov #10, r12\njmp .LD\n"
+     ".LB:\nmov #20, r12\njmp .LD\n.LC:\nmov #30, r12\n.LD:\njhs .LE\nmov #0, r14\n.LE:\n"
+     "\t.section .rodata\n.LT:\n\t.short .LA\n\t.short .LB\n\t.short .LC\n\t.text",
+     {2, 0, 1, 1}, {30, {}, 1}},
+    {"a jump table, another entry", "mov r12, r13\nadd r13, r13\ncmp r14, r15\nbr .LT(r13)\n.LA:\nmov #10, r12\njmp .LD\n"
+     ".LB:\nmov #20, r12\njmp .LD\n.LC:\nmov #30, r12\n.LD:\njhs .LE\nmov #0, r14\n.LE:\n"
+     "\t.section .rodata\n.LT:\n\t.short .LA\n\t.short .LB\n\t.short .LC\n\t.text",
+     {1, 0, 2, 1}, {20, {}, 0}},
     // The status register as data, as the compiler reads it.
     {"bic r2: not carry after cmp", "cmp r13, r12\nmov #1, r14\nbic r2, r14", {3, 5, 0, 0}, {{}, {}, 1}},
     {"bic r2: not carry after add", "add r13, r12\nmov #1, r14\nbic r2, r14", {0x8000, 0x8000, 0, 0}, {{}, {}, 0}},
@@ -141,6 +177,9 @@ const Case cases[] = {
     {"push from memory", "push r13\npush 0(r1)\npop r12\npop r13", {0, 99, 0, 0}, {99, 99}},
     {"a call", "push r10\nmov r13, r10\ncall #qdx_add\nadd r10, r12\npop r10", {1, 2, 0, 0}, {5}},
     {"a call through br", "br #qdx_add", {1, 2, 0, 0}, {3}},
+    {"a call through a register", "mov #qdx_add, r14\ncall r14", {1, 2, 0, 0}, {3}},
+    {"a call through a register in memory", "push r11\nmov #qdx_add, r11\ncall r11\npop r11", {4, 5, 0, 0}, {9}},
+    {"a call through the stack", "push #qdx_add\ncall 0(r1)\nadd #2, r1", {20, 22, 0, 0}, {42}},
     {"callee-saved registers survive a call",
      "push r4\npush r5\npush r6\npush r7\npush r8\npush r9\npush r10\n"
      "mov #4, r4\nmov #5, r5\nmov #6, r6\nmov #7, r7\nmov #8, r8\nmov #9, r9\nmov #10, r10\n"
@@ -236,36 +275,38 @@ struct Image {
     std::string error;
 };
 
-Image build(const std::string& source) {
+// Translates, assembles and links `source` with the runtime; `name` keeps
+// its files apart from another test's.
+Image build(const std::string& source, const std::string& name) {
     Image image;
-    process::Result t = translate(source, "cases");
+    process::Result t = translate(source, name);
     if (t.exit_code != 0) {
         image.error = "translator: " + t.err;
         return image;
     }
-    files::write_file(work("cases.ld"), link_script);
-    for (auto [in, out] : {std::pair{work("cases.8086.s"), work("cases.o")},
-                           std::pair{std::string(QDX_RUNTIME), work("runtime.o")}}) {
+    files::write_file(work(name + ".ld"), link_script);
+    for (auto [in, out] : {std::pair{work(name + ".8086.s"), work(name + ".o")},
+                           std::pair{std::string(QDX_RUNTIME), work(name + ".runtime.o")}}) {
         process::Result a = tool(QDX_X86_AS, {"--32", in, "-o", out});
         if (a.exit_code != 0) {
             image.error = "as: " + a.err;
             return image;
         }
     }
-    process::Result l = tool(QDX_X86_LD, {"-m", "elf_i386", "-T", work("cases.ld"),
-                                          "--no-warn-rwx-segments", "-o", work("cases.elf"),
-                                          work("runtime.o"), work("cases.o")});
+    process::Result l = tool(QDX_X86_LD, {"-m", "elf_i386", "-T", work(name + ".ld"),
+                                          "--no-warn-rwx-segments", "-o", work(name + ".elf"),
+                                          work(name + ".runtime.o"), work(name + ".o")});
     if (l.exit_code != 0) {
         image.error = "ld: " + l.err;
         return image;
     }
-    process::Result c = tool(QDX_X86_OBJCOPY, {"-O", "binary", work("cases.elf"), work("cases.com")});
+    process::Result c = tool(QDX_X86_OBJCOPY, {"-O", "binary", work(name + ".elf"), work(name + ".com")});
     if (c.exit_code != 0) {
         image.error = "objcopy: " + c.err;
         return image;
     }
-    image.bytes = files::read_file(work("cases.com"));
-    process::Result nm = tool(QDX_NM, {work("cases.elf")});
+    image.bytes = files::read_file(work(name + ".com"));
+    process::Result nm = tool(QDX_NM, {work(name + ".elf")});
     std::istringstream lines(nm.out);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream f(line);
@@ -362,7 +403,7 @@ Registers call(const Image& image, uint16_t entry, const uint16_t in[4]) {
 }
 
 TEST(Translator, EachFormDoesWhatTheMsp430InstructionDoes) {
-    const Image image = build(case_source());
+    const Image image = build(case_source(), "cases");
     ASSERT_EQ(image.error, "");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -371,6 +412,328 @@ TEST(Translator, EachFormDoesWhatTheMsp430InstructionDoes) {
         for (int k = 0; k < 4; ++k)
             if (c.out[k]) EXPECT_EQ(r.r[k], *c.out[k]) << c.name << ": r" << 12 + k;
     }
+}
+
+// The runtime's arithmetic, called as the compiler calls it, against what
+// the C++ operation gives: 16-bit operands in r12 and r13, 32-bit ones in
+// r13:r12 and r15:r14, a 32-bit shift's count in r14; the result in r12
+// (and r13).
+TEST(Translator, RuntimeArithmeticIsTheCxxMeaning) {
+    using F16 = std::function<int16_t(int16_t, int16_t)>;
+    using F32 = std::function<int32_t(int32_t, int32_t)>;
+    const struct {
+        const char* routine;
+        F16 f;
+        bool shift;
+    } narrow[] = {
+        {"__mspabi_mpyi", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint32_t{uint16_t(a)} * uint16_t(b)); }, false},
+        {"__mspabi_divi", [](int16_t a, int16_t b) { return static_cast<int16_t>(a / b); }, false},
+        {"__mspabi_remi", [](int16_t a, int16_t b) { return static_cast<int16_t>(a % b); }, false},
+        {"__mspabi_divu", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint16_t(a) / uint16_t(b)); }, false},
+        {"__mspabi_remu", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint16_t(a) % uint16_t(b)); }, false},
+        {"__mspabi_slli", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint16_t(a) << b); }, true},
+        {"__mspabi_srli", [](int16_t a, int16_t b) { return static_cast<int16_t>(uint16_t(a) >> b); }, true},
+        {"__mspabi_srai", [](int16_t a, int16_t b) { return static_cast<int16_t>(a >> b); }, true},
+    };
+    const struct {
+        const char* routine;
+        F32 f;
+        bool shift;
+    } wide[] = {
+        {"__mspabi_mpyl", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) * uint32_t(b)); }, false},
+        {"__mspabi_divli", [](int32_t a, int32_t b) { return a / b; }, false},
+        {"__mspabi_remli", [](int32_t a, int32_t b) { return a % b; }, false},
+        {"__mspabi_divul", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) / uint32_t(b)); }, false},
+        {"__mspabi_remul", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) % uint32_t(b)); }, false},
+        {"__mspabi_slll", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) << b); }, true},
+        {"__mspabi_srll", [](int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) >> b); }, true},
+        {"__mspabi_sral", [](int32_t a, int32_t b) { return a >> b; }, true},
+    };
+    std::string source = "\t.text\n";
+    auto entry = [&](const char* routine) {
+        source += "\t.globl\tcall_" + std::string(routine) + "\n\t.type\tcall_" + routine +
+                  ",@function\ncall_" + routine + ":\n\tcall\t#" + routine + "\n\tret\n";
+    };
+    for (const auto& c : narrow) entry(c.routine);
+    for (const auto& c : wide) entry(c.routine);
+    const Image image = build(source + support, "arithmetic");
+    ASSERT_EQ(image.error, "");
+
+    const int16_t values16[] = {0, 1, -1, 2, 7, -7, 100, -300, 12345, INT16_MAX, INT16_MIN};
+    for (const auto& c : narrow) {
+        const uint16_t at = image.symbols.at("call_" + std::string(c.routine));
+        for (int16_t a : values16) {
+            std::vector<int16_t> seconds(std::begin(values16), std::end(values16));
+            if (c.shift) {
+                seconds.clear();
+                for (int16_t k = 0; k < 16; ++k) seconds.push_back(k);
+            }
+            for (int16_t b : seconds) {
+                if (!c.shift && std::string(c.routine) != "__mspabi_mpyi") {
+                    if (b == 0) continue;                               // no quotient
+                    if (a == INT16_MIN && b == -1) continue;           // none in 16 bits
+                }
+                const uint16_t in[4] = {uint16_t(a), uint16_t(b), 0x5555, 0x5555};
+                const Registers r = call(image, at, in);
+                EXPECT_EQ(r.fault, "") << c.routine << " " << a << ", " << b;
+                EXPECT_EQ(int16_t(r.r[0]), c.f(a, b)) << c.routine << "(" << a << ", " << b << ")";
+            }
+        }
+    }
+    const int32_t values32[] = {0, 1, -1, 7, -7, 10000, -100000, 0x12345678, 65536, -65536,
+                                INT32_MAX, INT32_MIN};
+    for (const auto& c : wide) {
+        const uint16_t at = image.symbols.at("call_" + std::string(c.routine));
+        for (int32_t a : values32) {
+            std::vector<int32_t> seconds(std::begin(values32), std::end(values32));
+            if (c.shift) {
+                seconds.clear();
+                for (int32_t k = 0; k < 32; ++k) seconds.push_back(k);
+            }
+            for (int32_t b : seconds) {
+                if (!c.shift && std::string(c.routine) != "__mspabi_mpyl") {
+                    if (b == 0) continue;
+                    if (a == INT32_MIN && b == -1) continue;
+                }
+                const uint16_t in[4] = {uint16_t(a), uint16_t(uint32_t(a) >> 16), uint16_t(b),
+                                        uint16_t(uint32_t(b) >> 16)};
+                const Registers r = call(image, at, in);
+                EXPECT_EQ(r.fault, "") << c.routine << " " << a << ", " << b;
+                const int32_t got = static_cast<int32_t>(uint32_t(r.r[0]) | uint32_t(r.r[1]) << 16);
+                EXPECT_EQ(got, c.f(a, b)) << c.routine << "(" << a << ", " << b << ")";
+            }
+        }
+    }
+    // The quotient of the most negative word by -1 has no 16-bit form; it
+    // wraps to itself, where the 8086's IDIV would fault.
+    const uint16_t in[4] = {0x8000, 0xFFFF, 0, 0};
+    const Registers q = call(image, image.symbols.at("call___mspabi_divi"), in);
+    EXPECT_EQ(q.fault, "");
+    EXPECT_EQ(q.r[0], 0x8000);
+    EXPECT_EQ(call(image, image.symbols.at("call___mspabi_remi"), in).r[0], 0);
+}
+
+// The translator's list of the runtime's routines is the runtime's own:
+// each .globl of runtime.s but the entry and the status-word helpers.
+TEST(Translator, KnowsTheRuntimesRoutines) {
+    std::set<std::string> globals;
+    std::istringstream lines(files::read_file(QDX_RUNTIME));
+    const std::regex globl(R"(^\s*\.globl\s+(.*)$)");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, globl)) continue;
+        std::istringstream names(std::regex_replace(m[1].str(), std::regex(","), " "));
+        for (std::string n; names >> n;) globals.insert(n);
+    }
+    std::set<std::string> known(std::begin(translator::runtime_routines),
+                                std::end(translator::runtime_routines));
+    known.insert("_start");
+    for (const char* h : translator::status_word_helpers) known.insert(h);
+    EXPECT_EQ(globals, known);
+}
+
+// The analysis as facts: for each instruction the flags still to be read
+// after it and where each flag lives before it (C in CF, in not CF or in
+// not ZF, "?" where no one place holds it on every path; Z, N and V listed
+// where ZF, SF and OF hold them), and each function's register homes.
+struct Fact {
+    const char* insn;
+    const char* live;   // after it
+    const char* homes;  // before it
+};
+
+struct Found {
+    std::string insn, live, homes;
+};
+
+std::vector<Found> facts_of(const std::string& name, const std::string& body,
+                            std::vector<std::string>* functions = nullptr) {
+    mkdir(QDX_WORK_DIR, 0755);
+    files::write_file(work(name + ".msp430.s"), "\t.text\n" + body);
+    const process::Result t = tool(QDX_TRANSLATOR, {"--facts", work(name + ".msp430.s"),
+                                                    work(name + ".facts")});
+    EXPECT_EQ(t.exit_code, 0) << t.err;
+    std::vector<Found> out;
+    std::istringstream lines(files::read_file(work(name + ".facts")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("function ", 0) == 0) {
+            if (functions) functions->push_back(line);
+            continue;
+        }
+        std::vector<std::string> f;
+        for (size_t at = 0;;) {
+            const size_t bar = line.find(" | ", at);
+            f.push_back(line.substr(at, bar == std::string::npos ? bar : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 3;
+        }
+        if (f.size() != 4) {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        out.push_back({f[1], f[2], f[3]});
+    }
+    return out;
+}
+
+void expect_facts(const std::string& name, const std::string& body, const std::vector<Fact>& want) {
+    const std::vector<Found> got = facts_of(name, body);
+    ASSERT_EQ(got.size(), want.size()) << name;
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].insn, want[i].insn) << name;
+        EXPECT_EQ(got[i].live, want[i].live) << name << ": " << want[i].insn;
+        EXPECT_EQ(got[i].homes, want[i].homes) << name << ": " << want[i].insn;
+    }
+}
+
+const char* const function_head = "\t.globl\tf\n\t.type\tf,@function\nf:\n";
+
+// A loop whose back edge brings the carry where the entry left it keeps
+// it; one that brings it elsewhere loses it, whichever edge is seen first.
+TEST(TranslatorFacts, JoinsAtALoopHead) {
+    expect_facts("loop_agrees", std::string(function_head) +
+                 "\tcmp\tr12, r13\n.L1:\n\tjlo\t.L2\n\tsub\tr14, r13\n\tjmp\t.L1\n.L2:\n\tret\n",
+                 {{"cmp\tr12, r13", "C", "C=?"},
+                  {"jlo\t.L2", "-", "C=!CF"},
+                  {"sub\tr14, r13", "C", "C=?"},
+                  {"jmp\t.L1", "C", "C=!CF"},
+                  {"ret", "-", "C=?"}});
+    expect_facts("loop_disagrees", std::string(function_head) +
+                 "\tcmp\tr12, r13\n.L1:\n\tjlo\t.L2\n\tadd\tr14, r13\n\tjmp\t.L1\n.L2:\n\tret\n",
+                 {{"cmp\tr12, r13", "C", "C=?"},
+                  {"jlo\t.L2", "-", "C=?"},
+                  {"add\tr14, r13", "C", "C=?"},
+                  {"jmp\t.L1", "C", "C=CF"},
+                  {"ret", "-", "C=?"}});
+}
+
+// Two paths into a label with the carry in different places: it is in
+// none there. The flags a jump reads are live back to where they are set,
+// through the jumps between.
+TEST(TranslatorFacts, JoinsOfTwoPathsThatDisagree) {
+    expect_facts("paths_disagree", std::string(function_head) +
+                 "\tcmp\tr12, r13\n\tjeq\t.L1\n\tbit\tr12, r14\n.L1:\n\tjhs\t.L2\n"
+                 "\tmov\t#1, r12\n.L2:\n\tret\n",
+                 {{"cmp\tr12, r13", "CZ", "C=?"},
+                  {"jeq\t.L1", "C", "C=!CF Z"},
+                  {"bit\tr12, r14", "C", "C=!CF"},
+                  {"jhs\t.L2", "-", "C=?"},
+                  {"mov\t#1, r12", "-", "C=?"},
+                  {"ret", "-", "C=?"}});
+}
+
+// jge and jl read N and V; after xor, V is not in OF.
+TEST(TranslatorFacts, BranchesOnOverflow) {
+    expect_facts("overflow", std::string(function_head) +
+                 "\tcmp\tr12, r13\n\tjge\t.L1\n\txor\tr12, r13\n\tjl\t.L1\n.L1:\n\tret\n",
+                 {{"cmp\tr12, r13", "NV", "C=?"},
+                  {"jge\t.L1", "-", "C=? N V"},
+                  {"xor\tr12, r13", "NV", "C=?"},
+                  {"jl\t.L1", "-", "C=? N"},
+                  {"ret", "-", "C=?"}});
+}
+
+// What the facts above prove or fail to prove, the translation keeps to.
+TEST(TranslatorFacts, WhatIsNotProvedIsRefused) {
+    const struct {
+        const char* body;
+        const char* refused;
+    } cases[] = {
+        {"\tcmp\tr12, r13\n.L1:\n\tjlo\t.L2\n\tadd\tr14, r13\n\tjmp\t.L1\n.L2:\n\tret\n",
+         ":7: a jump on a carry that is not known: jlo\t.L2"},
+        {"\tcmp\tr12, r13\n\tjeq\t.L1\n\tbit\tr12, r14\n.L1:\n\tjhs\t.L2\n\tmov\t#1, r12\n.L2:\n\tret\n",
+         ":9: a jump on a carry that is not known: jhs\t.L2"},
+        {"\txor\tr12, r13\n\tjl\t.L1\n.L1:\n\tret\n", ":6: a jump on a flag that is not known: jl\t.L1"},
+    };
+    for (const auto& c : cases) {
+        const process::Result t = translate("\t.text\n" + std::string(function_head) + c.body, "unproved");
+        EXPECT_EQ(t.exit_code, 1) << c.body;
+        EXPECT_NE(t.err.find(c.refused), std::string::npos) << t.err;
+    }
+}
+
+// Registers of their own: DI and SI for the two a function uses most, and
+// for the others a word of its own unless a call path leads back to it;
+// a recursive function keeps them in the shared words, which its saves
+// protect, and each shared word it uses is defined.
+TEST(TranslatorFacts, RecursionKeepsSharedWords) {
+    const std::string body =
+        "\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n\tmov\tr12, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n"
+        "CALL\tadd\tr8, r12\n\tadd\tr9, r12\n\tadd\tr10, r12\n\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tret\n";
+    const std::string program =
+        "\t.globl\trec\n\t.type\trec,@function\nrec:\n\tcmp\t#0, r12\n\tjeq\t.L1\n\tsub\t#1, r12\n" +
+        std::regex_replace(body, std::regex("CALL"), "\tcall\t#rec\n") + ".L1:\n\tret\n" +
+        "\t.globl\tleaf\n\t.type\tleaf,@function\nleaf:\n" +
+        std::regex_replace(body, std::regex("CALL"), "") + support;
+    std::vector<std::string> functions;
+    facts_of("recursion", program, &functions);
+    EXPECT_NE(std::find(functions.begin(), functions.end(),
+                        "function rec recursive r8=%di r9=%si r10=__qdx_r10"),
+              functions.end());
+    EXPECT_NE(std::find(functions.begin(), functions.end(),
+                        "function leaf no-slots r8=%di r9=%si r10=private"),
+              functions.end());
+
+    // A call through a pointer may lead back to the function itself.
+    std::vector<std::string> through;
+    facts_of("pointer_call",
+             "\t.globl\tind\n\t.type\tind,@function\nind:\n" +
+                 std::regex_replace(body, std::regex("CALL"), "\tcall\tr15\n") + support,
+             &through);
+    EXPECT_NE(std::find(through.begin(), through.end(),
+                        "function ind recursive r8=%di r9=%si r10=__qdx_r10"),
+              through.end());
+
+    // And it runs: rec(n, b, c) = n (b + c) + b + c ... summed down to 0.
+    const Image image = build("\t.text\n" + program, "recursion_run");
+    ASSERT_EQ(image.error, "");
+    const uint16_t in[4] = {3, 10, 100, 0};
+    const Registers r = call(image, image.symbols.at("rec"), in);
+    EXPECT_EQ(r.fault, "");
+    // rec(3): r12 = 3-1 = 2 -> rec(2) -> rec(1) -> rec(0) = 0 (ret at .L1);
+    // each level adds its r8 (n-1), r9 (b) and r10 (c) to what it returned.
+    EXPECT_EQ(r.r[0], (2 + 1 + 0) + 3 * (10 + 100));
+}
+
+// A private word's push and pop keep only a stack slot; the slot goes
+// where nothing above it is addressed, and stays where something is: here
+// an argument passed on the stack, above the saved registers.
+TEST(TranslatorFacts, SlotsGoWhereNothingAboveThemIsAddressed) {
+    auto callee = [](const char* name, const char* read) {
+        return "\t.globl\t" + std::string(name) + "\n\t.type\t" + name + ",@function\n" + name +
+               ":\n\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n\tsub\t#2, r1\n\tmov\tr12, 0(r1)\n" + read +
+               "\tmov\tr10, r8\n\tadd\t0(r1), r8\n\tmov\tr8, r12\n\tmov\t#1, r9\n\tadd\t#2, r1\n"
+               "\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tret\n";
+    };
+    const std::string program =
+        callee("above", "\tmov\t10(r1), r10\n") + callee("below", "\tmov\t0(r1), r10\n") +
+        callee("through", "\tmov\tr1, r13\n\tmov\t10(r13), r10\n") +
+        "\t.globl\tcaller\n\t.type\tcaller,@function\ncaller:\n\tpush\t#40\n\tcall\t#above\n"
+        "\tadd\t#2, r1\n\tret\n"
+        "\t.globl\tcaller2\n\t.type\tcaller2,@function\ncaller2:\n\tpush\t#40\n\tcall\t#through\n"
+        "\tadd\t#2, r1\n\tret\n" + support;
+    std::vector<std::string> functions;
+    facts_of("slots", program, &functions);
+    EXPECT_NE(std::find(functions.begin(), functions.end(), "function above r8=%di r9=private"),
+              functions.end());
+    EXPECT_NE(std::find(functions.begin(), functions.end(),
+                        "function below no-slots r8=%di r9=private"),
+              functions.end());
+    // SP read as a value may address anything.
+    EXPECT_NE(std::find(functions.begin(), functions.end(), "function through r8=%di r9=private"),
+              functions.end());
+    const Image image = build("\t.text\n" + program, "slots_run");
+    ASSERT_EQ(image.error, "");
+    const uint16_t in[4] = {2, 0, 0, 0};
+    const Registers a = call(image, image.symbols.at("caller"), in);
+    EXPECT_EQ(a.fault, "");
+    EXPECT_EQ(a.r[0], 42);
+    const Registers c = call(image, image.symbols.at("caller2"), in);
+    EXPECT_EQ(c.fault, "");
+    EXPECT_EQ(c.r[0], 42);
+    const Registers b = call(image, image.symbols.at("below"), in);
+    EXPECT_EQ(b.fault, "");
+    EXPECT_EQ(b.r[0], 4);
 }
 
 // Sections and directives that have no place in the program go, and a ';'
@@ -407,19 +770,26 @@ TEST(Translator, RefusesWhatItDoesNotKnow) {
         {"mov r12, r0", "this write to the program counter is not known"},
         {"bis #8, r2", "this write to the status register is not known"},
         {"mov #5, r3", "this destination register is not known"},
-        {"call r12", "only a call of a named routine is known"},
+        {"call @r12+", "this call is not known"},
+        {"call #nowhere", "a routine that is neither in this file nor in the runtime"},
+        {"br #nowhere", "a routine that is neither in this file nor in the runtime"},
+        {"call #__mspabi_mpyll", "64-bit arithmetic is not in the runtime"},
+        {"call #__mspabi_divlli", "64-bit arithmetic is not in the runtime"},
         {"push.b r12", "a byte push or pop is not known"},
-        {"mov @r12+, 2(r13)", "@rN+ is known only as the source of a mov into another register"},
+        {"mov @r12+, 2(r13)", "@rN+ is known only as the source for another register or an absolute word"},
+        {"add @r12+, r12", "@rN+ is known only as the source for another register or an absolute word"},
+        {"clrc\naddc @r5+, r12", "@rN+ is known only as the source for another register or an absolute word"},
         {"mov 2(r12), r13, r14", "wrong number of operands"},
         {"mov r12, r16", "this destination is not known"},
         {"mov r12, 2(r12", "operand not known"},
-        {"call #f\njhs .L1", "a jump on a carry that is not known"},
-        {"call #f\njeq .L1", "a jump on a flag that is not known"},
+        {"call #g\njhs .L1", "a jump on a carry that is not known"},
+        {"call #g\njeq .L1", "a jump on a flag that is not known"},
         {"xor r12, r13\nmov r2, r14", "the status register is read where its flags are not known"},
-        {"call #f\nrrc r13", "rrc where the carry is not known"},
+        {"call #g\nrrc r13", "rrc where the carry is not known"},
         {"and r12, r13\naddc r12, r13", "addc where the carry is not known"},
         {"cmp r12, r13\njeq nowhere", "a conditional jump out of the code"},
         {"jmp .Lnowhere", "a jump to a label that is not in the code"},
+        {"br .Lnone(r13)", "a jump table that is not in the file"},
         {"jeq .L1", "a flag is read before anything sets it"},
         {".byte 5", "data in a code section is not known"},
         {".int 5", "directive not known"},

@@ -5,7 +5,7 @@
 #   clang++ --target=msp430   each core source and the DOS layer, to bitcode
 #   llvm-link, opt            one unit, internalized and optimized for size
 #   llc                       MSP430 assembly
-#   msp430_to_8086            8086 assembly under .arch i8086 (tools/)
+#   msp430_to_8086            8086 assembly under .arch i8086 (platform/dos/translator/)
 #   as, ld, objcopy           with runtime.s and com.ld, a flat .COM image
 #
 # Sets QDX_DOS when the tools are found; otherwise says why qdx.com is not
@@ -13,8 +13,13 @@
 
 set(QDX_DOS OFF)
 
-# A clang with the MSP430 target, and the LLVM tools of the same version.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+# A clang with the MSP430 target, and the LLVM tools of the same version:
+# QDX_DOS_CLANG when it is given, else the C++ compiler when it is clang,
+# else the first clang++ found.
+set(QDX_DOS_CLANG "" CACHE STRING "The clang++ that compiles qdx.com (default: found)")
+if(QDX_DOS_CLANG)
+  find_program(QDX_MSP430_CLANG NAMES ${QDX_DOS_CLANG} NO_CACHE)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(QDX_MSP430_CLANG ${CMAKE_CXX_COMPILER})
 else()
   find_program(QDX_MSP430_CLANG NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16
@@ -86,10 +91,10 @@ endif()
 
 set(QDX_DOS ON)
 message(STATUS "qdx.com: ${QDX_MSP430_CLANG} (${qdx_clang_version}) for the msp430 target, "
-  "then tools/msp430_to_8086")
+  "then platform/dos/translator/msp430_to_8086")
 
 # The translator, a host program of the build.
-add_executable(msp430_to_8086 ${CMAKE_CURRENT_SOURCE_DIR}/tools/msp430_to_8086.cpp)
+add_executable(msp430_to_8086 ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/translator/msp430_to_8086.cpp)
 target_compile_options(msp430_to_8086 PRIVATE ${QDX_WARNINGS})
 
 set(qdx_dos_dir ${CMAKE_CURRENT_BINARY_DIR}/dos)

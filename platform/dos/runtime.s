@@ -1,10 +1,13 @@
 # The start-up code, the one way to DOS and the helper routines that the
 # translated code calls, in 8086 assembly.
 #
-# The translated code keeps the MSP430 registers as tools/msp430_to_8086
-# maps them: r9 in DI, r10 in SI, r12 in CX, r13 in BX, r14 in DX, and r4 to
-# r8, r11 and r15 in the words __qdx_r4 ... (defined by the translated
-# code); SP is SP, AX and BP are scratch. A routine called as a C function
+# The translated code keeps the MSP430 registers where the translator's
+# register map (platform/dos/translator/registers.hpp) puts them: r9 in DI,
+# r10 in SI, r12 in CX, r13 in BX, r14 in DX, and r4 to r8, r11 and r15 in
+# the words __qdx_r4 ... (defined by the translated code); SP is SP, AX and
+# BP are scratch. Every routine here that the compiler may call is named in
+# the translator's list of this file's routines, which a test holds to the
+# .globl lines below. A routine called as a C function
 # follows the MSP430 calling convention in those terms: arguments in r12 to
 # r15, the result in r12 (and r13 for 32 bits); it may change r11 to r15,
 # AX, BP and the flags, and keeps r4 to r10 and SP.
@@ -54,7 +57,6 @@ dos_call:
 # borrow) or in not ZF (after and, bit and xor). Every register but AX, and
 # the flags, are kept. Z, N and V come from ZF, SF and OF.
         .section .text.qdx_sr, "ax"
-        .globl  __qdx_sr_cf, __qdx_sr_notcf, __qdx_sr_notzf
 .Lznv:                          # 2(%bp): the flags; gives Z, N and V in AX
         xorw    %ax, %ax
         testb   $0x40, 2(%bp)
@@ -67,35 +69,46 @@ dos_call:
         jz      3f
         orb     $1, %ah
 3:      ret
+# Each helper in a section of its own, so that only those called are linked.
+        .section .text.qdx_sr_cf, "ax"
+        .globl  __qdx_sr_cf
 __qdx_sr_cf:
         pushf
         pushw   %bp
         movw    %sp, %bp
         call    .Lznv
         testb   $0x01, 2(%bp)
-        jz      .Lsr_done
-.Lsr_carry:
+        jz      1f
         orb     $1, %al
-.Lsr_done:
-        popw    %bp
+1:      popw    %bp
         popf
         ret
+        .section .text.qdx_sr_notcf, "ax"
+        .globl  __qdx_sr_notcf
 __qdx_sr_notcf:
         pushf
         pushw   %bp
         movw    %sp, %bp
         call    .Lznv
         testb   $0x01, 2(%bp)
-        jz      .Lsr_carry
-        jmp     .Lsr_done
+        jnz     1f
+        orb     $1, %al
+1:      popw    %bp
+        popf
+        ret
+        .section .text.qdx_sr_notzf, "ax"
+        .globl  __qdx_sr_notzf
 __qdx_sr_notzf:
         pushf
         pushw   %bp
         movw    %sp, %bp
         call    .Lznv
         testb   $0x40, 2(%bp)
-        jz      .Lsr_carry
-        jmp     .Lsr_done
+        jnz     1f
+        orb     $1, %al
+1:      popw    %bp
+        popf
+        ret
 
 # r12 = r12 * r13 (the low 16 bits).
         .section .text.__mspabi_mpyi, "ax"
@@ -183,8 +196,136 @@ __mspabi_remul:
         jnz     1b
         ret
 
-# The block copy and fill the compiler may call: r12 the destination, r13
-# the source or the byte, r14 the count; r12 is returned.
+# r12 = r12 / r13 and r12 = r12 % r13, signed, truncated toward zero. The
+# 8086's IDIV faults on -32768 / -1, whose quotient has no 16-bit form:
+# a divisor of -1 is a negation instead (and a remainder of 0).
+        .section .text.__mspabi_divi, "ax"
+        .globl  __mspabi_divi
+__mspabi_divi:
+        movw    %cx, %ax
+        cmpw    $-1, %bx
+        je      1f
+        cwd
+        idivw   %bx
+        movw    %ax, %cx
+        ret
+1:      negw    %cx
+        ret
+        .section .text.__mspabi_remi, "ax"
+        .globl  __mspabi_remi
+__mspabi_remi:
+        movw    %cx, %ax
+        cmpw    $-1, %bx
+        je      1f
+        cwd
+        idivw   %bx
+        movw    %dx, %cx
+        ret
+1:      xorw    %cx, %cx
+        ret
+
+# r13:r12 = r13:r12 / r15:r14 and r13:r12 = r13:r12 % r15:r14, signed: the
+# unsigned division of the magnitudes, the quotient negative when the signs
+# differ, the remainder with the dividend's sign.
+        .section .text.__mspabi_divli, "ax"
+        .globl  __mspabi_divli, __mspabi_remli
+__mspabi_divli:
+        movw    %bx, %ax
+        xorw    __qdx_r15, %ax
+        pushw   %ax             # bit 15: the quotient's sign
+        call    .Lmagnitudes
+        call    __mspabi_divul
+        jmp     .Lsign
+__mspabi_remli:
+        pushw   %bx             # bit 15: the remainder's sign
+        call    .Lmagnitudes
+        call    __mspabi_remul
+.Lsign:
+        popw    %ax
+        testw   %ax, %ax
+        jns     1f
+        negw    %bx
+        negw    %cx
+        sbbw    $0, %bx
+1:      ret
+.Lmagnitudes:
+        testw   %bx, %bx
+        jns     1f
+        negw    %bx
+        negw    %cx
+        sbbw    $0, %bx
+1:      testw   $0x8000, __qdx_r15
+        jz      2f
+        negw    __qdx_r15
+        negw    %dx
+        sbbw    $0, __qdx_r15
+2:      ret
+
+# r12 = r12 << r13, r12 = r12 >> r13 (logical) and r12 = r12 >> r13
+# (arithmetic), for counts 0 to 15.
+        .section .text.__mspabi_slli, "ax"
+        .globl  __mspabi_slli
+__mspabi_slli:
+        movw    %cx, %ax
+        movw    %bx, %cx
+        shlw    %cl, %ax
+        movw    %ax, %cx
+        ret
+        .section .text.__mspabi_srli, "ax"
+        .globl  __mspabi_srli
+__mspabi_srli:
+        movw    %cx, %ax
+        movw    %bx, %cx
+        shrw    %cl, %ax
+        movw    %ax, %cx
+        ret
+        .section .text.__mspabi_srai, "ax"
+        .globl  __mspabi_srai
+__mspabi_srai:
+        movw    %cx, %ax
+        movw    %bx, %cx
+        sarw    %cl, %ax
+        movw    %ax, %cx
+        ret
+
+# r13:r12 = r13:r12 << r14, >> r14 (logical) and >> r14 (arithmetic), for
+# counts 0 to 31, a bit a step.
+        .section .text.__mspabi_slll, "ax"
+        .globl  __mspabi_slll
+__mspabi_slll:
+        movw    %dx, %ax
+        testw   %ax, %ax
+        jz      2f
+1:      shlw    %cx
+        rclw    %bx
+        decw    %ax
+        jnz     1b
+2:      ret
+        .section .text.__mspabi_srll, "ax"
+        .globl  __mspabi_srll
+__mspabi_srll:
+        movw    %dx, %ax
+        testw   %ax, %ax
+        jz      2f
+1:      shrw    %bx
+        rcrw    %cx
+        decw    %ax
+        jnz     1b
+2:      ret
+        .section .text.__mspabi_sral, "ax"
+        .globl  __mspabi_sral
+__mspabi_sral:
+        movw    %dx, %ax
+        testw   %ax, %ax
+        jz      2f
+1:      sarw    %bx
+        rcrw    %cx
+        decw    %ax
+        jnz     1b
+2:      ret
+
+# The block copy, move and fill the compiler may call: r12 the destination,
+# r13 the source or the byte, r14 the count; r12 is returned.
         .section .text.memcpy, "ax"
         .globl  memcpy
 memcpy:
@@ -195,6 +336,28 @@ memcpy:
         movw    %cx, %ax
         movw    %dx, %cx
         rep movsb
+        movw    %ax, %cx
+        popw    %di
+        popw    %si
+        ret
+        .section .text.memmove, "ax"
+        .globl  memmove
+memmove:                        # as memcpy, for blocks that may overlap
+        cmpw    %bx, %cx
+        jbe     memcpy          # a destination below the source: forward
+        pushw   %si
+        pushw   %di
+        movw    %cx, %ax
+        movw    %cx, %di
+        addw    %dx, %di
+        decw    %di
+        movw    %bx, %si
+        addw    %dx, %si
+        decw    %si
+        movw    %dx, %cx
+        std
+        rep movsb
+        cld
         movw    %ax, %cx
         popw    %di
         popw    %si
