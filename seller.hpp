@@ -15,7 +15,7 @@ namespace qdx {
 inline constexpr Settings seller{
     // The product's name in the banner, the form's title and last line: 1 to 52 characters.
     .product = "QDX",
-    // The version, in the banner and the files' names: a digit, then A-Z a-z 0-9 . + ~ (53 with the name).
+    // The version, in the banner and file names: a digit, then A-Za-z0-9.+~ (53 with the name).
     .version = "1.1",
     // Whom the cheque is payable to, the address's first line: 1 to 19 characters.
     .payee_name = "Maplewick Softworks",
