@@ -184,7 +184,7 @@ void expect_one_fault_line(const std::string& err) {
 TEST(WindowsProgram, AFailedAppendToAFullDiskIsTakenBack) {
     small_tmpfs::Mounted fs("8k");
     if (fs.dir().empty()) GTEST_SKIP() << fs.why_not();
-    const std::string form = expected::form(expected::worked_example_summary);
+    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
     // Two pages: one for the forms file, one taken by a filler, so that the
     // second form fits only as far as the end of the first page.
     const std::string forms = fs.dir() + "/forms.txt", filler = fs.dir() + "/filler";
@@ -212,7 +212,7 @@ TEST(WindowsProgram, AFailedAppendToAFullDiskIsTakenBack) {
 TEST(WindowsProgram, AnAppendGoesAfterFormsAddedSinceItsStart) {
     const std::string forms = temp_path("qdx-forms");
     const std::string first = expected::form(expected::summary(999, 999, 'N'));
-    const std::string second = expected::form(expected::worked_example_summary);
+    const std::string second = expected::form(expected::summary(6, 2, 'Y'));
     const std::string third = expected::form(expected::summary(1, 1, 'Y'));
     files::write_file(forms, first);
     // The slow run opens the file at once and answers late; the quick one
