@@ -1397,6 +1397,12 @@ private:
                 // does not need it.
                 e.emit(std::string("mov ") + home(r) + ", %ax");
                 src = {X::Reg, "%al"};
+            } else if (moves) {
+                // A byte of SI or DI moved into SI or DI: the destination's
+                // old value is not read, so AL takes the byte where the
+                // result is put together.
+                e.emit(std::string("mov ") + home(r) + ", %ax");
+                src = {X::Reg, "%al"};
             } else {
                 e.emit(std::string("mov ") + home(r) + ", " + scratch);
                 src = {X::Mem, scratch};
