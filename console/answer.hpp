@@ -9,7 +9,8 @@ namespace qdx {
 
 inline constexpr uint16_t answer_capacity = 125;
 
-// The stored answer line; a zero byte follows the first word.
+// The stored answer line and a byte more, which the line reader may write
+// past the line; a zero byte follows the first word.
 extern char answer_buffer[answer_capacity + 1];
 
 struct Answer {

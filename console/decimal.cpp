@@ -5,20 +5,14 @@ namespace qdx {
 char digit_image[digit_image_size];
 
 Parsed parse_decimal(const char* text) {
-    constexpr uint32_t top_bit = 0x80000000u;
     uint32_t value = 0;
     for (; *text != '\0'; ++text) {
         char c = *text;
         if (c < '0' || c > '9') return {false, 0};
-        // value * 10 as value * 2 + value * 8, every step checked.
-        if (value & top_bit) return {false, 0};
-        uint32_t twice = value << 1;
-        if (twice & top_bit) return {false, 0};
-        uint32_t four = twice << 1;
-        if (four & top_bit) return {false, 0};
-        uint32_t eight = four << 1;
-        uint32_t ten = twice + eight;
-        if (ten < eight) return {false, 0};
+        // Above this, value * 10 no longer fits; at it, only a digit up
+        // to 5 does, which the carry out of the last add shows.
+        if (value > 429496729u) return {false, 0};
+        uint32_t ten = value * 10;
         uint32_t next = ten + static_cast<uint8_t>(c - '0');
         if (next < ten) return {false, 0};
         value = next;

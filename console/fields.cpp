@@ -3,24 +3,20 @@
 namespace qdx {
 
 void split_fields(const char* text, uint16_t length, Field* fields, uint16_t n) {
-    for (uint16_t i = 0; i < n; ++i) fields[i] = Field{0, 0};
-    const char* const end = text + length;
-    const char* at = text;
-    for (uint16_t field = 1; field <= n; ++field) {
-        while (at != end && *at == ' ') ++at;
-        if (at == end) return;
-        const char* const start = at;
-        while (at != end && *at != ' ') ++at;
-        const char* stop = at;
-        if (field == n) {
+    uint16_t at = 0;
+    for (uint16_t i = 0; i < n; ++i) {
+        while (at != length && text[at] == ' ') ++at;
+        uint16_t stop = at;
+        if (i + 1 == n) {
             // The last field runs on to the last non-space of the text.
-            stop = end;
-            while (stop[-1] == ' ') --stop;
+            stop = length;
+            while (stop != at && text[stop - 1] == ' ') --stop;
+        } else {
+            while (stop != length && text[stop] != ' ') ++stop;
         }
-        fields[field - 1] = Field{static_cast<uint16_t>(start - text),
-                                  static_cast<uint16_t>(stop - start)};
-        if (at == end) return;
-        ++at;  // the separating space
+        // Past the end of the text, a field is absent: its length is 0.
+        fields[i] = Field{at, static_cast<uint16_t>(stop - at)};
+        at = stop;
     }
 }
 

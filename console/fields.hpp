@@ -12,8 +12,8 @@ struct Field {
 };
 
 // Splits `text` into at most `n` fields. Only the space separates; the last
-// field takes the rest of the line without its outer spaces. Every field is
-// cleared to absent first.
+// field takes the rest of the line without its outer spaces. A field the
+// text has no word for is absent.
 void split_fields(const char* text, uint16_t length, Field* fields, uint16_t n);
 
 }  // namespace qdx

@@ -19,7 +19,10 @@ LineResult read_line(LineReader& reader, char* dest, uint16_t capacity) {
     const char* at = reader.buffer + reader.next;
     const char* end = at + reader.left;
     uint16_t count = 0;
-    bool cr_pending = false;
+    // Every byte is stored while there is room for it and one more, a CR
+    // too: when the LF comes, the last byte stored is either the line's CR
+    // or the byte past the room, and is taken back either way.
+    bool after_cr = false;  // the byte before this one was a CR
     for (;;) {
         if (at == end) {
             const int16_t got = platform::read(reader.channel, reader.buffer,
@@ -33,24 +36,13 @@ LineResult read_line(LineReader& reader, char* dest, uint16_t capacity) {
             end = at + got;
         }
         const char byte = *at++;
-        if (byte == cr) {
-            // A CR already pending was data after all.
-            if (cr_pending && count < capacity) dest[count++] = cr;
-            cr_pending = true;
-            continue;
+        if (byte == lf && after_cr) {
+            reader.next = static_cast<uint16_t>(at - reader.buffer);
+            reader.left = static_cast<int16_t>(end - at);
+            return {LineStatus::ok, static_cast<uint16_t>(count - 1)};
         }
-        if (cr_pending) {
-            if (byte == lf) {
-                reader.next = static_cast<uint16_t>(at - reader.buffer);
-                reader.left = static_cast<int16_t>(end - at);
-                return {LineStatus::ok, count};
-            }
-            // The CR was data: it is stored first, the byte after it if
-            // there is still room.
-            if (count < capacity) dest[count++] = cr;
-            cr_pending = false;
-        }
-        if (count < capacity) dest[count++] = byte;
+        after_cr = byte == cr;
+        if (count <= capacity) dest[count++] = byte;
     }
 }
 

@@ -25,9 +25,10 @@ struct LineResult {
 // Forgets any buffered input, so the next byte wanted refills.
 void reset(LineReader& reader, Channel channel);
 
-// Reads one line ended by CR LF into `dest`, storing at most `capacity`
+// Reads one line ended by CR LF into `dest`, keeping at most `capacity`
 // bytes of it; the rest of an overlong line is read and dropped. A lone CR
-// or a lone LF is an ordinary byte.
+// or a lone LF is an ordinary byte. `dest` has room for `capacity` + 1
+// bytes: the one after what is kept may be written too.
 LineResult read_line(LineReader& reader, char* dest, uint16_t capacity);
 
 }  // namespace qdx

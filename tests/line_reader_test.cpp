@@ -104,4 +104,19 @@ TEST(LineReader, SmallCapacityCutsAndResumesAfterTheLineEnd) {
     EXPECT_EQ(got.lines, (std::vector<std::string>{"abcd", "gh"}));
 }
 
+// The line's bytes go into `dest`, and at most one byte past its capacity
+// is written.
+TEST(LineReader, WritesNoFurtherThanOneBytePastItsCapacity) {
+    fake::feed({"abcdefgh\r\n\r\n", {128}});
+    static LineReader reader;
+    qdx::reset(reader, 0);
+    for (const uint16_t capacity : {4, 0}) {
+        std::string dest(16, '#');
+        const qdx::LineResult r = qdx::read_line(reader, dest.data(), capacity);
+        EXPECT_EQ(r.status, LineStatus::ok);
+        EXPECT_EQ(dest.substr(0, r.count), std::string("abcd").substr(0, capacity));
+        EXPECT_EQ(dest.substr(capacity + 1), std::string(15 - capacity, '#')) << capacity;
+    }
+}
+
 }  // namespace

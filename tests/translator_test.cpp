@@ -58,6 +58,13 @@ const Case cases[] = {
     {"32-bit sub with subc", "sub r14, r12\nsubc r15, r13", {0x0000, 0x0005, 0x0001, 0x0001}, {0xFFFF, 0x0003}},
     {"subc after add takes the carry as the MSP430 has it",
      "add r13, r12\nsubc #0, r14", {0xFFFF, 1, 10, 0}, {{}, {}, 10}},
+    // rla of a word in memory, each flag as add sets it.
+    {"rla in memory into the sign", "mov r12, r15\nrla r15\nmov r2, r14\nmov r15, r12", {0x4000, 0, 0, 0}, {0x8000, {}, N | V}},
+    {"rla in memory carries out", "mov r12, r15\nrla r15\nmov r2, r14\nmov r15, r12", {0x8000, 0, 0, 0}, {0, {}, C | Z | V}},
+    {"rla in memory keeps the sign", "mov r12, r15\nrla r15\nmov r2, r14\nmov r15, r12", {0xC001, 0, 0, 0}, {0x8002, {}, C | N}},
+    // A byte of SI or DI into SI or DI, its high byte cleared.
+    {"mov.b between SI and DI", "push r9\npush r10\nmov r12, r10\nmov r13, r9\nmov.b r10, r9\nmov r9, r13\npop r10\npop r9", {0x1234, 0xFFFF, 0, 0}, {{}, 0x0034}},
+    {"mov.b of SI into itself", "push r10\nmov r12, r10\nmov.b r10, r10\nmov r10, r13\npop r10", {0x1234, 0xFFFF, 0, 0}, {{}, 0x0034}},
     // and, bit and xor: the MSP430 carry is "not zero".
     {"and to zero", "and r13, r12\nmov r2, r14", {0x00F0, 0x0F0F, 0, 0}, {0, {}, Z}},
     {"and, negative", "and r13, r12\nmov r2, r14", {0x8001, 0x8000, 0, 0}, {0x8000, {}, C | N}},

@@ -1328,6 +1328,17 @@ private:
             return;
         }
 
+        // A word in memory added to itself: one shift, which sets CF, ZF,
+        // SF and OF as the add does (after a shift by one, OF is the sign
+        // having changed, which is the add's overflow).
+        if (shortcut == Shortcut::Step && op_.step > 0 && !in_.byte && s.mode == Mode::Reg &&
+            d.mode == Mode::Reg && s.reg == d.reg && d.reg >= 4 && !in_hw(d.reg)) {
+            X t = destination(e, d, true);
+            e.emit("shlw " + t.text);
+            finish_destination(e, d, true);
+            return;
+        }
+
         // The source, except what goes through AX.
         X src{X::Imm, ""};
         std::string post;  // an autoincrement done after the operation
@@ -1384,6 +1395,12 @@ private:
             } else if (!via_ax_) {
                 // A byte of SI or DI, through AL while the destination
                 // does not need it.
+                e.emit(std::string("mov ") + home(r) + ", %ax");
+                src = {X::Reg, "%al"};
+            } else if (moves) {
+                // A byte of SI or DI moved into SI or DI: the destination's
+                // old value is not read, so AL takes the byte where the
+                // result is put together.
                 e.emit(std::string("mov ") + home(r) + ", %ax");
                 src = {X::Reg, "%al"};
             } else {
