@@ -9,10 +9,14 @@ Parsed parse_decimal(const char* text) {
     for (; *text != '\0'; ++text) {
         char c = *text;
         if (c < '0' || c > '9') return {false, 0};
-        // Above this, value * 10 no longer fits; at it, only a digit up
-        // to 5 does, which the carry out of the last add shows.
-        if (value > 429496729u) return {false, 0};
-        uint32_t ten = value * 10;
+        // value * 10 as value * 2 + value * 8. The three doublings fit
+        // while the top three bits are clear; a sum that comes out smaller
+        // than what was added has carried out of 32 bits.
+        if (value & 0xE0000000u) return {false, 0};
+        const uint32_t twice = value << 1;
+        const uint32_t eight = value << 3;
+        const uint32_t ten = twice + eight;
+        if (ten < eight) return {false, 0};
         uint32_t next = ten + static_cast<uint8_t>(c - '0');
         if (next < ten) return {false, 0};
         value = next;

@@ -23,10 +23,10 @@ TEST(ParseDecimal, AcceptsDigitsThatFitIn32Bits) {
 }
 
 TEST(ParseDecimal, RejectsOverflowAndNonDigits) {
-    // Each way value * 10 + digit overflows: a value too large to be
-    // multiplied by ten at all (2147483648, 1073741824, 600000000, then a
-    // digit), one just past the bound (429496730 and 500000000), a digit
-    // that carries out at the bound (4294967290 + 6); and far too many digits.
+    // Each overflow path of value * 10 + digit, where it first shows: the
+    // value itself (2147483648, then a digit), its double (1073741824), its
+    // eightfold (600000000), the tenfold sum (429496730 and 500000000), the
+    // digit (4294967290 + 6); and far too many digits.
     for (const char* text : {"21474836480", "10737418240", "6000000000", "4294967300",
                              "5000000000", "4294967296", "42949672950", "99999999999", "12a",
                              "-1", "+1", " 1", "1 ", "5x", "1.0"}) {
