@@ -19,11 +19,12 @@ uint16_t ask_number_with(const uint8_t* attempt, uint16_t most) {
     for (;;) {
         const Answer answer = attempt_answer(attempt, &most);
         if (answer.word.length == 0 || answer.rest.length != 0) continue;
-        // The full 32-bit value is compared: 65537 is not taken for 1. And
-        // 0, less 1, wraps to the largest value, which no limit takes.
+        // The full 32-bit value is looked at: 65537 is not taken for 1. And
+        // 0, less 1, wraps to 65535, which no limit is above.
         const Parsed number = parse_decimal(answer_buffer + answer.word.start);
-        if (number.ok && number.value - 1 < most)
-            return static_cast<uint16_t>(number.value);
+        const uint16_t low = static_cast<uint16_t>(number.value);
+        if (number.ok && (number.value >> 16) == 0 && static_cast<uint16_t>(low - 1) < most)
+            return low;
     }
 }
 
