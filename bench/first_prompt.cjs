@@ -1,5 +1,6 @@
 // How soon qdx.html shows its first prompt in Chromium, beside a static page
-// with the same text (qdx.html without its script, the text in its place),
+// with the same text (qdx.html without its script, which shows the first
+// screen the build put in it),
 // both with the CPU slowed 6 times, as on a slow phone:
 // for qdx.html the first frame after the prompt is in the page (and not
 // before its first contentful paint), for the static page its first
@@ -14,19 +15,14 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 const page = path.resolve(process.argv[2]);
-// The same text as qdx.html shows before the first answer.
-const text = 'QDX 1.1 Order processing program\n\nOver 200 copies price is negotiable\n\n' +
-  'Enter number of copies you want to order (1-999) : ';
 
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-bench-'));
   const staticPage = path.join(profile, 'static.html');
-  // qdx.html itself, its script taken out and the text put where the
-  // program writes it: the same markup and style.
+  // qdx.html itself with its script taken out: the same markup and style,
+  // and the first screen the build made from the seller's settings.
   fs.writeFileSync(staticPage, fs.readFileSync(page, 'utf8')
-    .replace(/<script>[\s\S]*<\/script>/, '')
-    .replace('<div id="transcript" role="log" aria-label="The order dialog"></div>',
-      '<div id="transcript" role="log" aria-label="The order dialog">' + text + '</div>'));
+    .replace(/<script>[\s\S]*<\/script>/, ''));
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'];
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
