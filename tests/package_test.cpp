@@ -17,6 +17,7 @@
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
+#include "shell.hpp"
 #include "process.hpp"
 
 namespace {
@@ -25,22 +26,8 @@ const std::string source = QDX_SOURCE_DIR;
 const std::string binary = QDX_BINARY_DIR;
 const std::string version = QDX_VERSION;
 
-// Runs a shell command; gives its exit status and what it printed.
-struct Shell {
-    int status;
-    std::string output;
-};
-
-Shell shell(const std::string& command) {
-    Shell s{-1, ""};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (p == nullptr) return s;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) s.output.append(buffer, n);
-    const int status = pclose(p);
-    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return s;
-}
+using Shell = shell::Result;
+Shell shell(const std::string& command) { return shell::run(command); }
 
 // The tree as a clean clone has it: no .git, no build trees.
 std::string fresh_copy(const std::string& into) {

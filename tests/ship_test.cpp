@@ -14,6 +14,7 @@
 
 #include "expected.hpp"
 #include "files.hpp"
+#include "shell.hpp"
 
 namespace {
 
@@ -22,21 +23,8 @@ const std::string binary = QDX_BINARY_DIR;
 const std::string product = QDX_PRODUCT;
 const std::string version = QDX_VERSION;
 
-struct Shell {
-    int status;
-    std::string output;
-};
-
-Shell shell(const std::string& command) {
-    Shell s{-1, ""};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (p == nullptr) return s;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) s.output.append(buffer, n);
-    const int status = pclose(p);
-    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return s;
-}
+using Shell = shell::Result;
+Shell shell(const std::string& command) { return shell::run(command); }
 
 std::string temp_directory() {
     char name[] = "/tmp/qdx-ship-XXXXXX";
