@@ -570,30 +570,49 @@ bool reads_sr(const Insn& in) {
 
 unsigned uses(const Insn& in) { return in.op->reads | (reads_sr(in) ? unsigned{FALL} : 0u); }
 
-std::vector<unsigned> flag_liveness(const Program& p, const FlowGraph& g) {
+// A backward fixpoint over the code: what is live out of an item is what
+// its successors take in (`across` says what an edge into `s` carries),
+// and what it takes in is `transfer` of that. Gives both, per item.
+struct Liveness {
+    std::vector<unsigned> in, out;
+};
+
+template <typename Across, typename Transfer>
+Liveness backward_liveness(const Program& p, const FlowGraph& g, Across across,
+                           Transfer transfer) {
     const size_t n = p.items.size();
-    std::vector<unsigned> live_in(n, 0), live_out(n, 0);
+    Liveness l{std::vector<unsigned>(n, 0), std::vector<unsigned>(n, 0)};
     for (bool changed = true; changed;) {
         changed = false;
         for (size_t k = n; k-- > 0;) {
             if (!p.is_code(k)) continue;
-            const Item& it = p.items[k];
             unsigned o = 0;
-            for (size_t s : g.succ[k])
-                if (!g.is_entry(p, s)) o |= live_in[s];
-            unsigned in = o;
-            if (it.kind == Item::Code) in = uses(it.insn) | (o & ~it.insn.op->sets);
-            if (o != live_out[k] || in != live_in[k]) {
-                live_out[k] = o;
-                live_in[k] = in;
+            for (size_t s : g.succ[k]) o |= across(s, l.in[s]);
+            const Item& it = p.items[k];
+            const unsigned in = it.kind == Item::Code ? transfer(k, it.insn, o) : o;
+            if (o != l.out[k] || in != l.in[k]) {
+                l.out[k] = o;
+                l.in[k] = in;
                 changed = true;
             }
         }
     }
+    return l;
+}
+
+std::vector<unsigned> flag_liveness(const Program& p, const FlowGraph& g) {
+    const size_t n = p.items.size();
+    const Liveness l = backward_liveness(
+        p, g,
+        [&](size_t s, unsigned live) { return g.is_entry(p, s) ? 0u : live; },
+        [](size_t, const Insn& insn, unsigned o) {
+            return uses(insn) | (o & ~insn.op->sets);
+        });
+    const std::vector<unsigned>& live_in = l.in;
     for (size_t i = 0; i < n; ++i)
         if (g.is_entry(p, i) && live_in[i] != 0)
             refuse(p.items[i].line, "a flag is read before anything sets it", p.items[i].text);
-    return live_out;
+    return l.out;
 }
 
 // Pass 3b: high-byte liveness. A byte written to a register clears its
@@ -651,31 +670,17 @@ unsigned word_defs(const Insn& in) {
 }
 
 std::vector<unsigned> high_byte_liveness(const Program& p, const FlowGraph& g) {
-    const size_t n = p.items.size();
-    std::vector<unsigned> live_in(n, 0), live_out(n, 0);
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (size_t k = n; k-- > 0;) {
-            if (!p.is_code(k)) continue;
-            const Item& it = p.items[k];
-            // Into a function's entry, as a jump on a flag to it is a call
-            // that does not come back: every register goes with it.
-            unsigned o = 0;
-            for (size_t s : g.succ[k]) o |= g.is_entry(p, s) ? all_registers : live_in[s];
-            unsigned in = o;
-            if (it.kind == Item::Code) {
-                // A jump with no successor here leaves this function.
-                const bool leaves = it.insn.op->form == Form::Jump && g.succ[k].empty();
-                in = word_uses(it.insn, leaves) | (o & ~word_defs(it.insn));
-            }
-            if (o != live_out[k] || in != live_in[k]) {
-                live_out[k] = o;
-                live_in[k] = in;
-                changed = true;
-            }
-        }
-    }
-    return live_out;
+    return backward_liveness(
+               p, g,
+               // Into a function's entry, as a jump on a flag to it is a
+               // call that does not come back: every register goes with it.
+               [&](size_t s, unsigned live) { return g.is_entry(p, s) ? all_registers : live; },
+               [&](size_t k, const Insn& insn, unsigned o) {
+                   // A jump with no successor here leaves this function.
+                   const bool leaves = insn.op->form == Form::Jump && g.succ[k].empty();
+                   return word_uses(insn, leaves) | (o & ~word_defs(insn));
+               })
+        .out;
 }
 
 // ---------------------------------------------------------------------------
