@@ -9,11 +9,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "order/entry.hpp"
 #include "platform/hosted/hosted.hpp"
+#include "platform/hosted/wait.hpp"
 
 namespace qdx {
 
@@ -32,8 +36,11 @@ namespace {
 
 constexpr int printer_fd = 4;
 
-// What fd 4 is, as its first write finds it.
-enum class FormFile : uint8_t { unchecked, other, locked, unlocked };
+// What fd 4 is, as its first write finds it: not a file (a pipe, a
+// terminal, a socket), a regular file locked or not, one whose lock
+// another program kept for longer than the wait's limit, or one that
+// cannot be looked at.
+enum class FormFile : uint8_t { unchecked, other, locked, unlocked, given_up, unknown };
 
 struct Fd4 {
     FormFile kind;
@@ -42,24 +49,31 @@ struct Fd4 {
 
 Fd4 fd4;
 
-// A regular file is locked whole before the form's first write, waiting
-// while another run holds it, and stays locked until the program ends,
-// which releases it. So no other run of the program writes to it between
-// this run's writes and their take-back.
+// A regular file is locked whole before the form's first write and stays
+// locked until the program ends, which releases it. So no other run of
+// the program writes to it between this run's writes and their take-back.
+// While another program holds a lock on it, the run waits, and says so
+// (platform/hosted/wait.hpp); at the limit it gives up, nothing written.
 //
-// A POSIX record lock (F_SETLKW) is owned by the process: it keeps out
+// A POSIX record lock (F_SETLK) is owned by the process: it keeps out
 // another run that shares this very open file, as `{ qdx & qdx & wait; }
-// 4>>forms.txt` gives them. A lock of the open file (F_OFD_SETLKW) would
+// 4>>forms.txt` gives them. A lock of the open file (F_OFD_SETLK) would
 // not: both runs would own it at once. What makes record locks awkward
 // elsewhere, that closing any descriptor of the file drops them, cannot
 // happen here: nothing else of the file is ever opened.
-bool lock_whole_file() {
+FormFile lock_whole_file() {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;  // from 0, and a length of 0: to the end, however far
+    if (fcntl(printer_fd, F_SETLK, &whole) == 0) return FormFile::locked;
+    if (errno != EACCES && errno != EAGAIN) return FormFile::unlocked;
+    // Held by another: waited for in the kernel's queue, the wait's timer
+    // breaking in now and then to ask whether to go on.
+    posix::Waiting waiting(hosted::Awaited::form_file);
     for (;;) {
-        if (fcntl(printer_fd, F_SETLKW, &whole) == 0) return true;
-        if (errno != EINTR) return false;
+        if (fcntl(printer_fd, F_SETLKW, &whole) == 0) return FormFile::locked;
+        if (errno != EINTR) return FormFile::unlocked;
+        if (!waiting.go_on()) return FormFile::given_up;
     }
 }
 
@@ -83,30 +97,55 @@ hosted::WriteResult take_back(uint32_t error) {
     return {hosted::WriteResult::Outcome::part_left, error};
 }
 
+// At exit, after the form: a file is closed, which on some file systems
+// is the first to tell of a write that failed.
+hosted::WriteResult end_form_file() {
+    if ((fd4.kind == FormFile::locked || fd4.kind == FormFile::unlocked) &&
+        close(printer_fd) != 0)
+        return {hosted::WriteResult::Outcome::close_failed, static_cast<uint32_t>(errno)};
+    return hosted::all_written;
+}
+
 [[gnu::noinline]] hosted::WriteResult write_fd4(const char* data, uint32_t count) {
+    using Outcome = hosted::WriteResult::Outcome;
     if (fd4.kind == FormFile::unchecked) {
         struct stat s;
         if (fstat(printer_fd, &s) != 0) {
             // Not open at all (not one open only for reading, whose write
             // fails below).
             if (errno == EBADF) return hosted::no_fd4;
-            fd4.kind = FormFile::other;
+            fd4.kind = FormFile::unknown;
         } else if (!S_ISREG(s.st_mode)) {
             fd4.kind = FormFile::other;
         } else {
-            fd4.kind = lock_whole_file() ? FormFile::locked : FormFile::unlocked;
+            fd4.kind = lock_whole_file();
         }
     }
+    if (count == 0) return end_form_file();
+    if (fd4.kind == FormFile::given_up) return {Outcome::locked_out, 0};
     size_t written = 0;
     const hosted::WriteResult result = posix::write_all(printer_fd, data, count, &written);
     fd4.written += static_cast<off_t>(written);
-    if (result.outcome == hosted::WriteResult::Outcome::written || fd4.written == 0 ||
-        fd4.kind == FormFile::other)
-        return result;
-    // Without the lock, the bytes after this run's start may be another's.
+    if (result.outcome == Outcome::written) return result;
+    if (fd4.written == 0)
+        return result.error == EBADF ? hosted::WriteResult{Outcome::not_writable, 0} : result;
+    if (fd4.kind == FormFile::other) return result;
+    // Without the lock, the bytes after this run's start may be another's;
+    // of a file that could not be looked at, what it is is not known.
     if (fd4.kind == FormFile::unlocked)
-        return {hosted::WriteResult::Outcome::part_left_unlocked, result.error};
+        return {Outcome::part_left_unlocked, result.error};
+    if (fd4.kind == FormFile::unknown) return {Outcome::part_left, result.error};
     return take_back(result.error);
+}
+
+// The wait's timer: it only breaks into a blocking call.
+void tick(int) {}
+
+uint32_t milliseconds_since(const timespec& start) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>((now.tv_sec - start.tv_sec) * 1000 +
+                                 (now.tv_nsec - start.tv_nsec) / 1000000);
 }
 
 }  // namespace
@@ -134,8 +173,36 @@ hosted::WriteResult posix::write_rest(int fd, const char* data, size_t count, ss
     return result;
 }
 
+posix::Waiting::Waiting(hosted::Awaited what) : wait_{what, false} {
+    struct sigaction on_tick {};
+    on_tick.sa_handler = tick;  // no SA_RESTART: the blocking call returns EINTR
+    sigemptyset(&on_tick.sa_mask);
+    sigaction(SIGALRM, &on_tick, &before_);
+    // Unblocked, whatever mask the program was started with.
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &alarm, &mask_before_);
+    constexpr suseconds_t tick_us = 100 * 1000;
+    const itimerval every{{0, tick_us}, {0, tick_us}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    clock_gettime(CLOCK_MONOTONIC, &start_);
+}
+
+posix::Waiting::~Waiting() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &before_, nullptr);
+    sigprocmask(SIG_SETMASK, &mask_before_, nullptr);
+}
+
+bool posix::Waiting::go_on() { return hosted::keep_waiting(wait_, milliseconds_since(start_)); }
+
+uint32_t hosted::wait_limit_ms() { return limit_from(getenv("QDX_WAIT_SECONDS")); }
+
 int posix::move_high(int fd) {
     constexpr int lowest_private_fd = 5;
+    if (fd >= lowest_private_fd) return fd;
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, lowest_private_fd);
     int saved = errno;
     close(fd);

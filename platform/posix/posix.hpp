@@ -1,11 +1,14 @@
 // What the POSIX layer's files share.
 #pragma once
 
+#include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/hosted/hosted.hpp"
+#include "platform/hosted/wait.hpp"
 
 namespace qdx::posix {
 
@@ -27,8 +30,28 @@ inline hosted::WriteResult write_all(int fd, const char* data, size_t count,
     return hosted::all_written;
 }
 
-// Moves a descriptor to 5 or above, close-on-exec, so that it can never
-// be mistaken for a standard channel or for fd 4.
+// A wait in a blocking call on another program (a lock, lp's end): while
+// it lives, a timer breaks into the call every tenth of a second, which
+// then fails with EINTR, and go_on says whether to call it again: it tells
+// the buyer of the wait after a second, and is false at the limit.
+class Waiting {
+public:
+    explicit Waiting(hosted::Awaited what);
+    ~Waiting();
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+    bool go_on();
+
+private:
+    hosted::Wait wait_;
+    struct sigaction before_;
+    sigset_t mask_before_;
+    timespec start_;
+};
+
+// Moves a close-on-exec descriptor to 5 or above, where it is close-on-exec
+// too, so that it can never be mistaken for a standard channel or for
+// fd 4; one there already stays.
 int move_high(int fd);
 
 }  // namespace qdx::posix
