@@ -145,10 +145,14 @@ TEST(DosProgram, EndOfInput) {
 
 // A write to the printer that DOS fails (handle 4 closed by the program that
 // started this one, or "Fail" answered at DOS's own prompt), or that takes
-// less than it was given (PRN redirected to a full disk), is remembered;
-// the dialog runs on, and at the end one line says why, with exit code 2.
+// less than it was given (PRN redirected to a full disk), ends the form:
+// no write to the printer after it (each would ask again, and the sheet
+// would have a hole). The dialog runs on, and at the end one line says
+// whether nothing or a part of the form was printed, with exit code 2.
 TEST(DosProgram, PrinterFaultsAreReported) {
     const std::string not_printed = "qdx: the order form was not printed: ";
+    const std::string nothing = not_printed + "the printer did not take the form\r\n";
+    const std::string part = not_printed + "the printer stopped part way\r\n";
     const std::string form = expected::form(expected::summary(6, 2, 'Y'));
     struct Case {
         const char* what;
@@ -156,25 +160,22 @@ TEST(DosProgram, PrinterFaultsAreReported) {
         std::string input;
         std::string err;
         int exit_code;
+        int printer_writes;  // tried, the failing one the last; -1: not counted here
     } cases[] = {
         {"handle 4 closed", {0, -1, 6}, dialogs::worked_example,
-         not_printed + "handle 4 is not open\r\n", 2},
-        {"the first write failed", {-1, 0, 0x53}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
-        {"only the 50th write failed", {-1, 49, 0x53}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
-        {"every write from the 100th", {99, -1, 5}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
+         not_printed + "handle 4 is not open\r\n", 2, 1},
+        {"the first write failed", {-1, 0, 0x53}, dialogs::worked_example, nothing, 2, 1},
+        {"only the 50th write failed", {-1, 49, 0x53}, dialogs::worked_example, part, 2, 50},
+        {"every write from the 100th", {99, -1, 5}, dialogs::worked_example, part, 2, 100},
         // A carry is a failure whatever AX holds.
-        {"a carry with AX 0", {-1, 3, 0}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
+        {"a carry with AX 0", {-1, 3, 0}, dialogs::worked_example, part, 2, 4},
         // PRN redirected to a file on a full disk: DOS takes less than it
         // was given and reports no error.
-        {"a disk full from the start", {-1, -1, 6, -1, 0}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
-        {"a disk full after 1000 bytes", {-1, -1, 6, -1, 1000}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
-        {"not printed", {0, -1, 6}, "6\r\n2\r\ny\r\nN\r\n", "", 0},
+        {"a disk full from the start", {-1, -1, 6, -1, 0}, dialogs::worked_example, nothing, 2,
+         1},
+        {"a disk full after 1000 bytes", {-1, -1, 6, -1, 1000}, dialogs::worked_example, part, 2,
+         -1},
+        {"not printed", {0, -1, 6}, "6\r\n2\r\ny\r\nN\r\n", "", 0, 0},
     };
     for (const Case& c : cases) {
         dos::Run r = dos::run(image, c.input, 0, dos::Cpu::i8086, c.faults);
@@ -182,12 +183,15 @@ TEST(DosProgram, PrinterFaultsAreReported) {
         EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+        if (c.printer_writes >= 0)
+            EXPECT_EQ(r.writes[4], static_cast<unsigned>(c.printer_writes)) << c.what;
         if (c.exit_code == 2) {
+            // What reached the printer is the form's start, and no more.
             EXPECT_LT(r.prn.size(), form.size()) << c.what;
+            EXPECT_EQ(form.compare(0, r.prn.size(), r.prn), 0) << c.what;
             if (c.faults.printer_room >= 0)
                 EXPECT_EQ(r.prn.size(), static_cast<size_t>(c.faults.printer_room)) << c.what;
-            EXPECT_EQ(r.prn.empty(), c.faults.printer_from == 0 || c.faults.printer_room == 0)
-                << c.what;
+            EXPECT_EQ(r.prn.empty(), c.err != part) << c.what;
         }
     }
 }
