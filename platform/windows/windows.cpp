@@ -13,6 +13,7 @@
 #include "console/decimal.hpp"
 #include "order/entry.hpp"
 #include "platform/hosted/hosted.hpp"
+#include "platform/hosted/wait.hpp"
 
 namespace qdx {
 
@@ -95,15 +96,16 @@ HANDLE descriptor_4() {
 // ---- The forms file ------------------------------------------------------
 //
 // fd 4 on a disk file (`qdx 4>>forms.txt`) is locked whole before the
-// form's first write, waiting while another run holds it, and stays locked
-// until the program ends, which releases it: no other run of the program
-// writes to it in between. cmd moves a `4>>` file to its end once, when it
+// form's first write, waiting while another program holds it (and saying
+// so, platform/hosted/wait.hpp; at the limit the run gives up, nothing
+// written), and stays locked until the program ends, which releases it:
+// no other run of the program writes to it in between. cmd moves a `4>>` file to its end once, when it
 // opens it, and other runs may have added their forms since: the form goes
 // to the end as it is under the lock. A write that fails part way, as on a
 // full disk, is taken back, the file cut where this run's bytes began, so
 // that it keeps whole forms only.
 
-enum class FormFile : uint8_t { unchecked, other, locked, unlocked };
+enum class FormFile : uint8_t { unchecked, other, locked, unlocked, given_up };
 
 struct Fd4 {
     HANDLE handle;
@@ -115,9 +117,32 @@ struct Fd4 {
 
 Fd4 fd4;
 
-bool lock_whole_file() {
+// Whether another program holds a lock that keeps this one out, or
+// whether the lock cannot be had at all.
+bool held_by_another() {
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+}
+
+// Tried again every 50 ms while another program holds it: a blocking
+// LockFileEx could not be given up on.
+FormFile lock_whole_file() {
+    constexpr DWORD exclusive_now = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
     OVERLAPPED from_0{};
-    return LockFileEx(fd4.handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from_0) != 0;
+    if (LockFileEx(fd4.handle, exclusive_now, 0, MAXDWORD, MAXDWORD, &from_0))
+        return FormFile::locked;
+    if (!held_by_another()) return FormFile::unlocked;
+    hosted::Wait wait{hosted::Awaited::form_file, false};
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        Sleep(50);
+        OVERLAPPED again{};
+        if (LockFileEx(fd4.handle, exclusive_now, 0, MAXDWORD, MAXDWORD, &again))
+            return FormFile::locked;
+        if (!held_by_another()) return FormFile::unlocked;
+        if (!hosted::keep_waiting(wait, static_cast<uint32_t>(GetTickCount64() - start)))
+            return FormFile::given_up;
+    }
 }
 
 // The bytes from `start` on are this run's own when under the lock the
@@ -146,11 +171,14 @@ hosted::WriteResult write_fd4(const char* data, DWORD count) {
         if (GetFileType(fd4.handle) != FILE_TYPE_DISK) {
             fd4.kind = FormFile::other;
         } else {
-            fd4.kind = lock_whole_file() ? FormFile::locked : FormFile::unlocked;
+            fd4.kind = lock_whole_file();
             const LARGE_INTEGER at_end{};
             fd4.start_known = SetFilePointerEx(fd4.handle, at_end, &fd4.start, FILE_END) != 0;
         }
     }
+    // The end of the form: the handle is left to the program's end.
+    if (count == 0) return hosted::all_written;
+    if (fd4.kind == FormFile::given_up) return {hosted::WriteResult::Outcome::locked_out, 0};
     const hosted::WriteResult result = write_all(fd4.handle, data, count, &fd4.written);
     if (result.outcome == hosted::WriteResult::Outcome::written || fd4.written == 0 ||
         fd4.kind == FormFile::other)
@@ -169,6 +197,12 @@ hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uin
 }
 
 void hosted::exit_program(uint8_t exit_code) { ExitProcess(exit_code); }
+
+uint32_t hosted::wait_limit_ms() {
+    char seconds[16];
+    const DWORD n = GetEnvironmentVariableA("QDX_WAIT_SECONDS", seconds, sizeof seconds);
+    return limit_from(n != 0 && n < sizeof seconds ? seconds : nullptr);
+}
 
 // The system's text for a Windows error, without its closing line end or
 // full stop; the number where there is no text.
