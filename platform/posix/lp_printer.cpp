@@ -55,12 +55,22 @@ enum class LpEnd : uint8_t { ended, not_waited_for, not_answering };
 // the limit lp is stopped and reaped: it might try to reach the spooler
 // again to cancel its job, so it is killed outright.
 LpEnd wait_for_lp(int* status) {
-    posix::Waiting waiting(hosted::Awaited::spooler);
+    posix::Waiting waiting;
+    posix::start_waiting(waiting, hosted::Awaited::spooler);
+    LpEnd end = LpEnd::not_answering;
     for (;;) {
-        if (waitpid(spooler.child, status, 0) > 0) return LpEnd::ended;
-        if (errno != EINTR) return LpEnd::not_waited_for;
-        if (!waiting.go_on()) break;
+        if (waitpid(spooler.child, status, 0) > 0) {
+            end = LpEnd::ended;
+            break;
+        }
+        if (errno != EINTR) {
+            end = LpEnd::not_waited_for;
+            break;
+        }
+        if (!posix::go_on(waiting)) break;
     }
+    posix::stop_waiting(waiting);
+    if (end != LpEnd::not_answering) return end;
     kill(spooler.child, SIGKILL);
     while (waitpid(spooler.child, status, 0) < 0 && errno == EINTR) {
     }

@@ -69,12 +69,25 @@ FormFile lock_whole_file() {
     if (errno != EACCES && errno != EAGAIN) return FormFile::unlocked;
     // Held by another: waited for in the kernel's queue, the wait's timer
     // breaking in now and then to ask whether to go on.
-    posix::Waiting waiting(hosted::Awaited::form_file);
+    posix::Waiting waiting;
+    posix::start_waiting(waiting, hosted::Awaited::form_file);
+    FormFile kind;
     for (;;) {
-        if (fcntl(printer_fd, F_SETLKW, &whole) == 0) return FormFile::locked;
-        if (errno != EINTR) return FormFile::unlocked;
-        if (!waiting.go_on()) return FormFile::given_up;
+        if (fcntl(printer_fd, F_SETLKW, &whole) == 0) {
+            kind = FormFile::locked;
+            break;
+        }
+        if (errno != EINTR) {
+            kind = FormFile::unlocked;
+            break;
+        }
+        if (!posix::go_on(waiting)) {
+            kind = FormFile::given_up;
+            break;
+        }
     }
+    posix::stop_waiting(waiting);
+    return kind;
 }
 
 // A failed write of the form to a locked file: the file is cut back to
@@ -173,30 +186,35 @@ hosted::WriteResult posix::write_rest(int fd, const char* data, size_t count, ss
     return result;
 }
 
-posix::Waiting::Waiting(hosted::Awaited what) : wait_{what, false} {
+void posix::start_waiting(Waiting& waiting, hosted::Awaited what) {
+    waiting.wait = hosted::Wait{what, false};
     struct sigaction on_tick {};
     on_tick.sa_handler = tick;  // no SA_RESTART: the blocking call returns EINTR
     sigemptyset(&on_tick.sa_mask);
-    sigaction(SIGALRM, &on_tick, &before_);
+    sigaction(SIGALRM, &on_tick, &waiting.before);
     // Unblocked, whatever mask the program was started with.
     sigset_t alarm;
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
-    sigprocmask(SIG_UNBLOCK, &alarm, &mask_before_);
+    sigprocmask(SIG_UNBLOCK, &alarm, &waiting.mask_before);
     constexpr suseconds_t tick_us = 100 * 1000;
     const itimerval every{{0, tick_us}, {0, tick_us}};
     setitimer(ITIMER_REAL, &every, nullptr);
-    clock_gettime(CLOCK_MONOTONIC, &start_);
+    clock_gettime(CLOCK_MONOTONIC, &waiting.start);
 }
 
-posix::Waiting::~Waiting() {
+void posix::stop_waiting(const Waiting& waiting) {
+    const int error = errno;  // the blocking call's, for the caller
     const itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &before_, nullptr);
-    sigprocmask(SIG_SETMASK, &mask_before_, nullptr);
+    sigaction(SIGALRM, &waiting.before, nullptr);
+    sigprocmask(SIG_SETMASK, &waiting.mask_before, nullptr);
+    errno = error;
 }
 
-bool posix::Waiting::go_on() { return hosted::keep_waiting(wait_, milliseconds_since(start_)); }
+bool posix::go_on(Waiting& waiting) {
+    return hosted::keep_waiting(waiting.wait, milliseconds_since(waiting.start));
+}
 
 uint32_t hosted::wait_limit_ms() { return limit_from(getenv("QDX_WAIT_SECONDS")); }
 

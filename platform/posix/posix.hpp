@@ -30,24 +30,22 @@ inline hosted::WriteResult write_all(int fd, const char* data, size_t count,
     return hosted::all_written;
 }
 
-// A wait in a blocking call on another program (a lock, lp's end): while
-// it lives, a timer breaks into the call every tenth of a second, which
-// then fails with EINTR, and go_on says whether to call it again: it tells
-// the buyer of the wait after a second, and is false at the limit.
-class Waiting {
-public:
-    explicit Waiting(hosted::Awaited what);
-    ~Waiting();
-    Waiting(const Waiting&) = delete;
-    Waiting& operator=(const Waiting&) = delete;
-    bool go_on();
-
-private:
-    hosted::Wait wait_;
-    struct sigaction before_;
-    sigset_t mask_before_;
-    timespec start_;
+// A wait in a blocking call on another program (a lock, lp's end): from
+// its start to its stop, a timer breaks into the call every tenth of a
+// second, which then fails with EINTR, and go_on says whether to call it
+// again: it tells the buyer of the wait after a second, and is false at
+// the limit. (Started and stopped by hand: a destructor would bring the
+// C++ runtime's unwinder in.)
+struct Waiting {
+    hosted::Wait wait;
+    struct sigaction before;
+    sigset_t mask_before;
+    timespec start;
 };
+
+void start_waiting(Waiting& waiting, hosted::Awaited what);
+bool go_on(Waiting& waiting);
+void stop_waiting(const Waiting& waiting);
 
 // Moves a close-on-exec descriptor to 5 or above, where it is close-on-exec
 // too, so that it can never be mistaken for a standard channel or for
