@@ -84,15 +84,23 @@ process::Options order_into(const std::string& forms, const std::string& limit) 
 
 // A lock that never goes: the notice within two seconds (the limit here:
 // it would not come at all after it), then the give-up, nothing written.
+// The same when the program was started with the signals its wait uses
+// blocked; and whether the lock is the process's or the open file's.
 TEST(FormFileLock, HeldPastTheLimitTheRunGivesUpWritingNothing) {
-    for (const bool ofd : {false, true}) {
+    struct Case {
+        bool ofd;
+        bool alarm_blocked;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto [ofd, alarm_blocked] : cases) {
         Folder folder;
         const std::string forms = folder.path + "/forms.txt";
         files::write_file(forms, printed_form);
         HeldLock lock(forms, ofd);
         ASSERT_TRUE(lock.held());
+        process::Options o = order_into(forms, "2");
+        o.block_sigalrm = alarm_blocked;
         const auto start = clock_type::now();
-        const process::Result r = process::run(order_into(forms, "2"), program);
+        const process::Result r = process::run(o, program);
         const double took = seconds_since(start);
         EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << ofd;
         EXPECT_EQ(r.err, lock_notice + not_printed +

@@ -591,21 +591,24 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
 }
 
 // Printing through lp with only seven descriptors allowed: the program's
-// own two for lp sit at 5 and 6, with fd 3 free or taken.
+// own two for lp sit at 5 and 6, with fd 3 free or taken by the caller.
 TEST(Spooler, SevenOpenFilesAreEnough) {
     QDX_NEED_SPOOLER();
-    raw_queue::RawQueue queue("qdx-seven");
-    ASSERT_TRUE(queue.ready());
-    process::Options o;
-    o.input = printed_order;
-    o.printer = process::Printer::closed;
-    o.open_files_limit = 7;
-    o.env = {"LPDEST=" + queue.name(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
-             std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER")};
-    process::Result r = process::run(o, program);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(queue.receive(), printed_form);
+    for (const char* fd3 : {"", "/dev/null"}) {
+        raw_queue::RawQueue queue("qdx-seven");
+        ASSERT_TRUE(queue.ready());
+        process::Options o;
+        o.input = printed_order;
+        o.printer = process::Printer::closed;
+        o.open_files_limit = 7;
+        o.fd3_file = fd3;
+        o.env = {"LPDEST=" + queue.name(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
+                 std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER")};
+        process::Result r = process::run(o, program);
+        EXPECT_EQ(r.err, "") << fd3;
+        EXPECT_EQ(r.exit_code, 0) << fd3;
+        EXPECT_EQ(queue.receive(), printed_form) << fd3;
+    }
 }
 
 // A test process that has started the tests' own spooler

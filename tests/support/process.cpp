@@ -122,6 +122,12 @@ Result run(const Options& o, const std::string& program) {
         if (o.close_stdout) close(1);
         if (o.printer == Printer::closed) close(4);
         if (o.ignore_sigchld) signal(SIGCHLD, SIG_IGN);
+        if (o.block_sigalrm) {
+            sigset_t alarm;
+            sigemptyset(&alarm);
+            sigaddset(&alarm, SIGALRM);
+            sigprocmask(SIG_BLOCK, &alarm, nullptr);
+        }
         if (o.open_files_limit >= 0) {
             const rlimit limit{static_cast<rlim_t>(o.open_files_limit),
                                static_cast<rlim_t>(o.open_files_limit)};

@@ -30,6 +30,7 @@ struct Options {
     std::vector<std::string> env;   // the whole environment, "NAME=value"
     std::vector<std::string> args;  // after the program's name
     bool ignore_sigchld = false;      // started with SIGCHLD ignored, as a parent may leave it
+    bool block_sigalrm = false;       // started with SIGALRM blocked, as a parent may leave it
     long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, or none
     std::string printer_file;         // fd 4 appends to this file (Printer::file), or reads it
     std::string fd3_file;             // fd 3 open on this file, as a caller may leave it
