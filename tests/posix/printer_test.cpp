@@ -592,22 +592,21 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
 
 // Printing through lp with only seven descriptors allowed: the program's
 // own two for lp sit at 5 and 6, with fd 3 free or taken by the caller.
-TEST(Spooler, SevenOpenFilesAreEnough) {
-    QDX_NEED_SPOOLER();
+// lp is one that needs no more than its standard three.
+TEST_F(FakeSpooler, SevenOpenFilesAreEnough) {
+    ASSERT_EQ(symlink(QDX_PLAIN_LP, (dir + "/lp").c_str()), 0);
     for (const char* fd3 : {"", "/dev/null"}) {
-        raw_queue::RawQueue queue("qdx-seven");
-        ASSERT_TRUE(queue.ready());
+        const std::string received = dir + "/received" + (*fd3 == '\0' ? "" : "-fd3");
         process::Options o;
         o.input = printed_order;
         o.printer = process::Printer::closed;
         o.open_files_limit = 7;
         o.fd3_file = fd3;
-        o.env = {"LPDEST=" + queue.name(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
-                 std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER")};
+        o.env = {"PATH=" + dir, "QDX_LP_RECEIVED=" + received};
         process::Result r = process::run(o, program);
         EXPECT_EQ(r.err, "") << fd3;
         EXPECT_EQ(r.exit_code, 0) << fd3;
-        EXPECT_EQ(queue.receive(), printed_form) << fd3;
+        EXPECT_EQ(read_file(received), printed_form) << fd3;
     }
 }
 
