@@ -31,14 +31,18 @@ std::string repeated(const std::string& question, size_t times) {
 
 // Every dialog of the table, on the input as the hosted layers hand it on,
 // read as asked, byte by byte and in pieces of 7.
-TEST(Dialog, EveryDialog) {
+class EveryDialog : public testing::TestWithParam<dialogs::Dialog> {};
+
+TEST_P(EveryDialog, ReadInAnyPieces) {
+    const dialogs::Dialog& d = GetParam();
     for (size_t chunk : {128, 1, 7}) {
-        dialogs::expect_every_dialog([&](const dialogs::Dialog& d) {
-            const fake::Run r = fake::run_dialog(fake::Input{dialogs::as_hosted(d.input), {chunk}});
-            return dialogs::Outcome{r.out, r.err, r.prn, r.exit_code};
-        });
+        SCOPED_TRACE("read in pieces of " + std::to_string(chunk));
+        const fake::Run r = fake::run_dialog(fake::Input{dialogs::as_hosted(d.input), {chunk}});
+        dialogs::expect_outcome(d, {r.out, r.err, r.prn, r.exit_code});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialog, EveryDialog, testing::ValuesIn(dialogs::all()), case_name);
 
 TEST(Copies, InvalidAnswersAreAskedAgainSilently) {
     const std::vector<std::string> invalid = {
