@@ -58,14 +58,14 @@ TEST(Copies, InvalidAnswersAreAskedAgainSilently) {
     EXPECT_EQ(run.exit_code, 1);
 }
 
-struct Copies {
+struct CopiesAnswer {
     const char* name;
     std::string answer;
     uint16_t copies;
 };
-void PrintTo(const Copies& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CopiesAnswer& c, std::ostream* os) { *os << c.name; }
 
-const Copies accepted_copies[] = {
+const CopiesAnswer accepted_copies[] = {
     {"the most", expected::most_text, static_cast<uint16_t>(expected::most)},
     {"leading zeros", "007", 7},
     {"between spaces", "  12  ", 12},
@@ -74,7 +74,7 @@ const Copies accepted_copies[] = {
     {"one copy", "1", 1},
 };
 
-class CopiesAccepted : public testing::TestWithParam<Copies> {};
+class CopiesAccepted : public testing::TestWithParam<CopiesAnswer> {};
 
 TEST_P(CopiesAccepted, AsTheNumberItSpells) {
     answered({GetParam().answer});
@@ -100,14 +100,14 @@ TEST(Diskettes, BoundedByTheCopies) {
     EXPECT_EQ(qdx::order.diskettes, expected::most);
 }
 
-struct Delivery {
+struct DeliveryAnswer {
     const char* name;
     const char* answer;
     char delivery;
 };
-void PrintTo(const Delivery& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DeliveryAnswer& c, std::ostream* os) { *os << c.name; }
 
-const Delivery deliveries[] = {
+const DeliveryAnswer deliveries[] = {
     {"small y", "y", 'Y'},
     {"capital Y", "Y", 'Y'},
     {"small n", "n", 'N'},
@@ -115,7 +115,7 @@ const Delivery deliveries[] = {
     {"y after spaces and before a word", "  y please", 'Y'},
 };
 
-class DeliveryAccepted : public testing::TestWithParam<Delivery> {};
+class DeliveryAccepted : public testing::TestWithParam<DeliveryAnswer> {};
 
 TEST_P(DeliveryAccepted, OneLetterYOrNInEitherCase) {
     answered({"1", GetParam().answer});
