@@ -258,8 +258,9 @@ TEST_P(EveryDialog, OnAn8086AndA286) {
     const dialogs::Dialog& d = GetParam();
     for (unsigned read_size : {0u, 1u, 7u}) {
         const dos::Cpu cpu = read_size == 1 ? dos::Cpu::i286 : dos::Cpu::i8086;
-        SCOPED_TRACE((read_size == 1 ? "a 286, reads of " : "an 8086, reads of ") +
-                     std::to_string(read_size));
+        SCOPED_TRACE(read_size == 0   ? "an 8086, reads served as asked"
+                     : read_size == 1 ? "a 286, a byte a read"
+                                      : "an 8086, 7 bytes a read");
         const dos::Run r = dos::run(image, dialogs::as_hosted(d.input), read_size, cpu);
         expect_sound(r, d.name);
         dialogs::expect_outcome(d, {r.out, r.err, r.prn, r.exit_code});
