@@ -55,8 +55,10 @@ enum class LpEnd : uint8_t { ended, not_waited_for, not_answering };
 // the limit lp is stopped and reaped: it might try to reach the spooler
 // again to cancel its job, so it is killed outright.
 LpEnd wait_for_lp(int* status) {
-    posix::Waiting waiting;
-    posix::start_waiting(waiting, hosted::Awaited::spooler);
+    hosted::Wait wait{hosted::Awaited::spooler, false};
+    const uint32_t start = posix::milliseconds();
+    posix::Ticks ticks;
+    posix::start_ticks(ticks);
     LpEnd end = LpEnd::not_answering;
     for (;;) {
         if (waitpid(spooler.child, status, 0) > 0) {
@@ -67,9 +69,9 @@ LpEnd wait_for_lp(int* status) {
             end = LpEnd::not_waited_for;
             break;
         }
-        if (!posix::go_on(waiting)) break;
+        if (!hosted::keep_waiting(wait, posix::milliseconds() - start)) break;
     }
-    posix::stop_waiting(waiting);
+    posix::stop_ticks(ticks);
     if (end != LpEnd::not_answering) return end;
     kill(spooler.child, SIGKILL);
     while (waitpid(spooler.child, status, 0) < 0 && errno == EINTR) {

@@ -30,22 +30,22 @@ inline hosted::WriteResult write_all(int fd, const char* data, size_t count,
     return hosted::all_written;
 }
 
-// A wait in a blocking call on another program (a lock, lp's end): from
-// its start to its stop, a timer breaks into the call every tenth of a
-// second, which then fails with EINTR, and go_on says whether to call it
-// again: it tells the buyer of the wait after a second, and is false at
-// the limit. (Started and stopped by hand: a destructor would bring the
-// C++ runtime's unwinder in.)
-struct Waiting {
-    hosted::Wait wait;
+// While they run, from their start to their stop, a timer breaks into a
+// blocking call that waits on another program (a lock, lp's end) every
+// tenth of a second, which then fails with EINTR: the caller sees how long
+// it has waited and says so or gives up (platform/hosted/wait.hpp).
+// (Started and stopped by hand: a destructor would bring the C++
+// runtime's unwinder in.)
+struct Ticks {
     struct sigaction before;
     sigset_t mask_before;
-    timespec start;
 };
 
-void start_waiting(Waiting& waiting, hosted::Awaited what);
-bool go_on(Waiting& waiting);
-void stop_waiting(const Waiting& waiting);
+void start_ticks(Ticks& ticks);
+void stop_ticks(const Ticks& ticks);
+
+// A clock for the waits, in milliseconds from any start.
+uint32_t milliseconds();
 
 // Moves a close-on-exec descriptor to 5 or above, where it is close-on-exec
 // too, so that it can never be mistaken for a standard channel or for
