@@ -63,6 +63,12 @@ constexpr auto form_tail = script<pieces(
     crlf,
     thank_you, page_end)>;
 
+// The largest order's form fits its one sheet (order/settings.hpp counts
+// the lines each part takes, to refuse a price list longer than that); the
+// page's end ends the last line.
+static_assert(line_ends(form_head) == page::above_summary);
+static_assert(line_ends(form_tail) + 1 == page::below_summary);
+
 constexpr auto print_attempt = script<pieces(crlf, print_prompt)>;
 
 }  // namespace

@@ -1,7 +1,8 @@
 # What must not compile, compiled for real: a seller.hpp with a price of 0
 # (the one check of the settings is tested case by case in
-# settings_test.cpp; this shows that its message reaches the compiler's
-# output), and a slice cut longer than the text it is cut from. The
+# settings_test.cpp, and its message at configure time by
+# seller_check.cmake; this shows that a file compiled without that step
+# stops too), and a slice cut longer than the text it is cut from. The
 # unedited sources must compile.
 #   cmake -DCXX=<compiler> -DSOURCE_DIR=<tree> -DSELLER=<seller.hpp> -DWORK_DIR=<scratch>
 #         -P compile_checks.cmake
@@ -61,7 +62,7 @@ endif()
 seller_folder(price-0 "${free}" free_dir)
 foreach(unit ${units})
   expect_refused("${unit} with a first copy at 0 dollars" ${free_dir} ${SOURCE_DIR}/${unit}
-                 "seller.hpp: .first_copy_price;from 1 to 99")
+                 "seller.hpp: a setting cannot work;configure the build")
 endforeach()
 
 # A slice past the text it is cut from.

@@ -16,13 +16,13 @@
 
 namespace qdx {
 
-// Settings that cannot work stop the build here, with the message of the
-// first problem found.
-inline constexpr Problem seller_problem = first_problem(seller);
-#define QDX_REFUSE_PROBLEM(name, message) \
-    static_assert(seller_problem != Problem::name, message);
-QDX_SETTINGS_PROBLEMS(QDX_REFUSE_PROBLEM)
-#undef QDX_REFUSE_PROBLEM
+// Settings that cannot work stop the build here. The configure step has
+// said which, once, at its line of seller.hpp (cmake/seller_facts.cpp); a
+// file compiled without it stops with this.
+inline constexpr Finding seller_problem = first_problem(seller);
+static_assert(seller_problem.problem == Problem::none,
+              "seller.hpp: a setting cannot work; configure the build (cmake -S . -B build) to "
+              "see which, at its line, and why");
 
 namespace text {
 
@@ -122,9 +122,10 @@ struct Line {
     }
 };
 
-// The widths of the summary's price fields.
+// The widths of the summary's price fields: an amount's is as wide as
+// the largest order's total needs (four columns at least).
 inline constexpr uint16_t unit_price_width = 2;
-inline constexpr uint16_t amount_width = 4;
+inline constexpr uint16_t amount_width = qdx::amount_width(seller);
 
 consteval Line part_text(Part part) {
     Line l{};
@@ -134,16 +135,21 @@ consteval Line part_text(Part part) {
     case Part::subt: return l.add("Subt");
     case Part::taxes_included: return l.add(".00 (taxes included)");
     // Its last two characters are also the first copy's amount, in the
-    // amount field's last two columns: a price below 10 stands as " 5".
+    // amount field's last two columns: a price below 10 stands as " 5";
+    // the dots end in the columns before them.
     case Part::first_copy:
         return l.add("1 copy   @ $").add_number(s.first_copy_price, unit_price_width);
-    case Part::first_copy_dots: return l.add(" ...............   $  ");
+    case Part::first_copy_dots:
+        return l.add(" ...............   $").add(' ', static_cast<uint16_t>(amount_width - unit_price_width));
     case Part::copies_at: return l.add(" copies @ $");
     case Part::each: return l.add(" each");
     case Part::copies_dots: return l.add(" ..........   $");
-    case Part::rule: return l.add(' ', 1).add('-', 43);
+    // Under every amount's ".00", however wide the amounts.
+    case Part::rule: return l.add(' ', 1).add('-', static_cast<uint16_t>(39 + amount_width));
     case Part::first_diskette: return l.add("First diskette:   $");
-    case Part::free_of_charge: return l.add("FREE");
+    // Right-aligned in the amount's field, as the amounts are.
+    case Part::free_of_charge:
+        return l.add(' ', static_cast<uint16_t>(amount_width - 4)).add("FREE");
     case Part::first_diskette_charge:
         return l.add_number(s.outside_delivery_charge, amount_width).add(".00");
     case Part::additional: return l.add(" additional");
