@@ -40,7 +40,9 @@ endif()
 execute_process(COMMAND ${QDX_FACTS_DIR}/seller_facts ${QDX_SELLER_NAME}
   RESULT_VARIABLE code OUTPUT_FILE ${QDX_FACTS_DIR}/facts.cmake ERROR_VARIABLE problem)
 if(NOT code EQUAL 0)
+  # As it is, one line a problem, as a compiler says it.
   string(STRIP "${problem}" problem)
-  message(FATAL_ERROR "${problem}")
+  message(NOTICE "${problem}")
+  message(FATAL_ERROR "The build stops here: the setting above cannot work.")
 endif()
 include(${QDX_FACTS_DIR}/facts.cmake)
