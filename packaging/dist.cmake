@@ -67,10 +67,10 @@ function(qdx_seller_control debian)
   string(FIND "${signature}" " -- ${QDX_CONTACT}  " signed)
   if(NOT top MATCHES "^qdx \\(${QDX_VERSION}-[0-9]+\\) " OR NOT signed EQUAL 0)
     string(TIMESTAMP now "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    qdx_wrap("${QDX_PRODUCT} ${QDX_VERSION}: the order program with its man page, and qdx.com and qdx.html, the same program for DOS and as one web page." 76 "    " entry)
+    string(REGEX REPLACE "^    " "  * " entry "${entry}")
     file(WRITE "${debian}/changelog"
-         "qdx (${QDX_VERSION}-1) unstable; urgency=medium\n\n"
-         "  * ${QDX_PRODUCT} ${QDX_VERSION}: the order program with its man page, and\n"
-         "    qdx.com and qdx.html, the same program for DOS and as one web page.\n\n"
+         "qdx (${QDX_VERSION}-1) unstable; urgency=medium\n\n${entry}\n"
          " -- ${QDX_CONTACT}  ${now}\n")
   endif()
 endfunction()
