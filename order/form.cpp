@@ -56,18 +56,18 @@ constexpr auto form_tail = script<pieces(
     crlf, crlf,
     payment, payee_name, mail_to, crlf,
     crlf,
-    sp(15), payee_name, crlf,
-    sp(15), payee_street, crlf,
-    sp(15), payee_town, crlf,
-    sp(15), payee_postal, crlf,
+    sp(layout::address_indent), payee_name, crlf,
+    sp(layout::address_indent), payee_street, crlf,
+    sp(layout::address_indent), payee_town, crlf,
+    sp(layout::address_indent), payee_postal, crlf,
     crlf,
     thank_you, page_end)>;
 
-// The largest order's form fits its one sheet (order/settings.hpp counts
-// the lines each part takes, to refuse a price list longer than that); the
-// page's end ends the last line.
-static_assert(line_ends(form_head) == page::above_summary);
-static_assert(line_ends(form_tail) + 1 == page::below_summary);
+// The largest order's form fits its one sheet (text/layout.hpp counts the
+// lines each part takes, and the settings' check refuses a price list
+// longer than that); the page's end ends the last line.
+static_assert(line_ends(form_head) == layout::above_summary);
+static_assert(line_ends(form_tail) + 1 == layout::below_summary);
 
 constexpr auto print_attempt = script<pieces(crlf, print_prompt)>;
 

@@ -11,6 +11,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "text/layout.hpp"
+
 namespace qdx {
 
 // A text the seller sets, and the line of seller.hpp it is written on.
@@ -42,9 +44,9 @@ struct PriceRow {
         : from(first), price(each), line(at) {}
 };
 
-// The price list's room: more than a form's page holds (page::price_rows
-// below), so that a row too many is refused by its message. The rows after
-// the last one given are {0, 0}.
+// The price list's room: more than a form's sheet holds
+// (layout::price_rows), so that a row too many is refused by its message.
+// The rows after the last one given are {0, 0}.
 inline constexpr size_t schedule_capacity = 24;
 
 struct Settings {
@@ -71,39 +73,28 @@ struct PriceTier {
     uint16_t unit_price;
 };
 
-// The room the texts leave. A line on the screen or the form is at most 79
-// columns. The banner is the product, a space, the version and
-// " Order processing program" (25), which leaves the product 52 with a
-// version of one character; the form's title (the product and 24) and its
-// last line (24, the product and ".") have more room. The payment line is 60
-// characters and the payee's name; an address line is 15 spaces and its
-// text. Unit prices and counts stand in fields of fixed width on the
-// summary; the amounts in a field as wide as the largest order's total
-// needs, four columns at least, up to what the program's 16-bit amounts
-// hold.
+// The room the texts leave (text/layout.hpp). The banner is the product, a
+// space, the version and the words after it, which leaves the product a
+// line less those with a version of one character; the form's title (the
+// product and 24) and its last line (24, the product and ".") have more
+// room. The payment line is its words and the payee's name; an address
+// line is its indent and its text. Unit prices and counts stand in fields
+// of fixed width on the summary; the amounts in a field as wide as the
+// largest order's total needs, four columns at least, up to what the
+// program's 16-bit amounts hold.
 namespace room {
-inline constexpr uint16_t line = 79;
-inline constexpr uint16_t product_and_version = line - 25 - 1;  // 53
-inline constexpr uint16_t product = product_and_version - 1;    // 52
-inline constexpr uint16_t payee_name = line - 60;               // 19
-inline constexpr uint16_t address_line = line - 15;             // 64
-inline constexpr uint16_t contact = 200;                        // a package field's line
-inline constexpr uint32_t unit_price = 99;                      // width 2
-inline constexpr uint32_t count = 999;                          // width 3
-inline constexpr uint32_t amount = 65535;                       // 16 bits
-inline constexpr uint16_t narrowest_amount = 4;
+inline constexpr uint16_t line = layout::line;
+inline constexpr uint16_t banner_words = layout::length(layout::banner_after_version);  // 25
+inline constexpr uint16_t product_and_version = line - banner_words - 1;                // 53
+inline constexpr uint16_t product = product_and_version - 1;                            // 52
+inline constexpr uint16_t payee_name =                                                   // 19
+    line - layout::length(layout::payment_before_payee) - layout::length(layout::payment_after_payee);
+inline constexpr uint16_t address_line = line - layout::address_indent;  // 64
+inline constexpr uint16_t contact = 200;                                // a package field's line
+inline constexpr uint32_t unit_price = layout::widest(layout::unit_price_width);  // 99
+inline constexpr uint32_t count = layout::widest(layout::count_width);            // 999
+inline constexpr uint32_t amount = 65535;                                        // 16 bits
 }  // namespace room
-
-// The largest order's form on its one sheet of 66 lines: 38 lines above
-// the summary, the summary's 7 and a line for each band its copies reach,
-// 10 below (form.cpp and summary.cpp check their scripts against these).
-namespace page {
-inline constexpr uint16_t lines = 66;
-inline constexpr uint16_t above_summary = 38;
-inline constexpr uint16_t summary_but_rows = 7;
-inline constexpr uint16_t below_summary = 10;
-inline constexpr uint16_t price_rows = lines - above_summary - summary_but_rows - below_summary;
-}  // namespace page
 
 enum class Problem : uint8_t {
     none,
@@ -223,7 +214,8 @@ constexpr Finding version_with_product(const Settings& s) {
     if (both <= room::product_and_version) return Finding{};
     Finding v = found(Problem::version, s.version.line, ".version");
     v.says.add("with .product ").add(both).add(" characters; at most ")
-        .add(room::product_and_version).add(" fit the banner's 79 columns with a space and 25 more");
+        .add(room::product_and_version).add(" fit the banner's ").add(room::line)
+        .add(" columns with a space and ").add(room::banner_words).add(" more");
     return v;
 }
 
@@ -320,30 +312,36 @@ constexpr LargestOrder largest_order(const Settings& s) {
 constexpr uint16_t amount_width(const Settings& s) {
     uint16_t width = 1;
     for (uint32_t v = largest_order(s).total; v >= 10; v /= 10) ++width;
-    return width > room::narrowest_amount ? width : room::narrowest_amount;
+    return width > layout::narrowest_amount ? width : layout::narrowest_amount;
 }
 
 // The first value of `s` that cannot work, or one of Problem::none.
 constexpr Finding first_problem(const Settings& s) {
     using namespace settings_detail;
-    const char* const banner = "the banner's 79 columns with a space, the version and 25 more";
-    const char* const address = "79 columns after 15 spaces";
+    // Why each text's room is what it is, with the figures it is counted from.
+    Message banner{}, with_product{}, payment{}, address{};
+    banner.add("the banner's ").add(room::line).add(" columns with a space, the version and ")
+        .add(room::banner_words).add(" more");
+    with_product.add("the banner's ").add(room::line).add(" columns with .product");
+    payment.add("the payment line's ").add(room::line).add(" columns");
+    address.add(room::line).add(" columns after ").add(layout::address_indent).add(" spaces");
     const Finding texts[] = {
-        check_text(Problem::product, s.product, ".product", room::product, banner),
+        check_text(Problem::product, s.product, ".product", room::product, banner.c),
         check_text(Problem::version, s.version, ".version", room::product_and_version,
-                   "the banner's 79 columns with .product"),
+                   with_product.c),
         version_with_product(s),
         version_form(s.version),
         check_text(Problem::contact, s.contact, ".contact", room::contact,
                    "the package's Maintainer field"),
         contact_form(s.contact),
         check_text(Problem::payee_name, s.payee_name, ".payee_name", room::payee_name,
-                   "the payment line's 79 columns"),
+                   payment.c),
         check_text(Problem::payee_street, s.payee_street, ".payee_street", room::address_line,
-                   address),
-        check_text(Problem::payee_town, s.payee_town, ".payee_town", room::address_line, address),
+                   address.c),
+        check_text(Problem::payee_town, s.payee_town, ".payee_town", room::address_line,
+                   address.c),
         check_text(Problem::payee_postal, s.payee_postal, ".payee_postal", room::address_line,
-                   address),
+                   address.c),
     };
     for (const Finding& f : texts)
         if (f.problem != Problem::none) return f;
@@ -365,11 +363,11 @@ constexpr Finding first_problem(const Settings& s) {
     // The price list: from copy 2, each row from a later copy than the one
     // before and at no higher a price, as many rows as the page holds.
     const size_t given = rows_given(s);
-    if (given > page::price_rows) {
-        Finding f = row_finding(s.schedule[page::price_rows], page::price_rows);
-        f.says.add(static_cast<uint32_t>(given)).add(" rows; at most ").add(page::price_rows)
+    if (given > layout::price_rows) {
+        Finding f = row_finding(s.schedule[layout::price_rows], layout::price_rows);
+        f.says.add(static_cast<uint32_t>(given)).add(" rows; at most ").add(layout::price_rows)
             .add(" fit: the largest order's form, a line a row, fills its one sheet of ")
-            .add(page::lines).add(" lines with ").add(page::price_rows);
+            .add(layout::sheet_lines).add(" lines with ").add(layout::price_rows);
         return f;
     }
     if (given == 0 && s.max_copies.value > 1) {

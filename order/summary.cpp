@@ -14,7 +14,7 @@ using namespace text;
 
 // The widths of the summary's number fields; the unit prices' and the
 // amounts' are those of the pool's prices (text/pool.hpp).
-constexpr uint16_t count_width = 3;
+constexpr uint16_t count_width = layout::count_width;
 constexpr uint16_t unit_price_width = pool_detail::unit_price_width;
 constexpr uint16_t amount_width = pool_detail::amount_width;
 constexpr uint16_t first_copy_price = seller.first_copy_price;
@@ -40,10 +40,10 @@ constexpr auto total_line =
     script<pieces(total_line_start, otal, number(amount_width), taxes_included, crlf)>;
 
 // The lines of the largest order's summary but its price rows, as the
-// page's count has them (order/settings.hpp).
+// page's count has them (text/layout.hpp).
 static_assert(line_ends(first_copy_line) + 2 * line_ends(rule_line) + line_ends(subtotal_line) +
                   1 + line_ends(additional_line) + line_ends(total_line) ==
-              page::summary_but_rows);
+              layout::summary_but_rows);
 
 }  // namespace
 

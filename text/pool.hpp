@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include "seller.hpp"
+#include "text/layout.hpp"
 #include "text/text.hpp"
 
 namespace qdx {
@@ -124,7 +125,7 @@ struct Line {
 
 // The widths of the summary's price fields: an amount's is as wide as
 // the largest order's total needs (four columns at least).
-inline constexpr uint16_t unit_price_width = 2;
+inline constexpr uint16_t unit_price_width = layout::unit_price_width;
 inline constexpr uint16_t amount_width = qdx::amount_width(seller);
 
 consteval Line part_text(Part part) {
@@ -155,7 +156,7 @@ consteval Line part_text(Part part) {
     case Part::additional: return l.add(" additional");
     case Part::plural: return l.add("(s)");
     case Part::banner:
-        return l.add_setting(s.product).add(" ").add_setting(s.version).add(" Order processing program");
+        return l.add_setting(s.product).add(" ").add_setting(s.version).add(layout::banner_after_version);
     case Part::price_notice:
         return l.add("Over ").add_number(s.negotiable_over, 0).add(" copies price is negotiable");
     case Part::copies_prompt:
@@ -187,9 +188,9 @@ consteval Line part_text(Part part) {
     case Part::special_label: return l.add(" Special Requirements:");
     case Part::comments_label: return l.add(" Comments and/or Suggestions:");
     case Part::underline: return l.add(' ', 1).add('_', 78);
-    case Part::payment: return l.add(" Please attach Check or Money order payable to ");
+    case Part::payment: return l.add(layout::payment_before_payee);
     case Part::payee_name: return l.add_setting(s.payee_name);
-    case Part::mail_to: return l.add(" and mail to:");
+    case Part::mail_to: return l.add(layout::payment_after_payee);
     case Part::payee_street: return l.add_setting(s.payee_street);
     case Part::payee_town: return l.add_setting(s.payee_town);
     case Part::payee_postal: return l.add_setting(s.payee_postal);
@@ -332,7 +333,7 @@ inline constexpr Text payee_postal = piece(Part::payee_postal);
 inline constexpr Text thank_you = piece(Part::thank_you);
 
 // The form's width, and the spaces before its title that centre it there.
-inline constexpr uint16_t form_width = 79;
+inline constexpr uint16_t form_width = layout::line;
 inline constexpr uint16_t title_margin =
     form_title.length + 2 <= form_width ? (form_width - form_title.length) / 2 : 1;
 
