@@ -2,8 +2,9 @@
 # QDX_SELLER names (the tests build a second seller this way), whose copy
 # is then found first on every include path.
 #
-# Their facts (the product, version, contact and the rest) come from the
-# compiler's own reading of them: cmake/seller_facts.cpp, built and run
+# Their facts (the product, version, contact and the rest, and the
+# program's first screen from its text pool) come from the compiler's own
+# reading of them: cmake/seller_facts.cpp, built and run
 # here, prints them, or the first setting that cannot work, once, at its
 # line, and the build stops there. An edit of the file configures the
 # build again.
@@ -18,8 +19,10 @@ else()
   set(QDX_SELLER_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   set(QDX_SELLER_NAME seller.hpp)
 endif()
+file(GLOB QDX_TEXT_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/text/*.hpp)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QDX_SELLER_FILE}"
-  "${CMAKE_CURRENT_SOURCE_DIR}/order/settings.hpp" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/seller_facts.cpp")
+  "${CMAKE_CURRENT_SOURCE_DIR}/order/settings.hpp" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/seller_facts.cpp"
+  ${QDX_TEXT_HEADERS})
 
 # A compiler for this machine, even in a cross build; clang's reading puts
 # each price row at its own line.

@@ -1,21 +1,33 @@
 // The seller's facts, from the compiler's own reading of seller.hpp, for
 // the build: run when the build is configured, it prints them as CMake
 // settings, or the first setting that cannot work, at its line, and fails.
+// Among them the program's first screen (the banner, the notice and the
+// copies question) from its own text pool, which the web page shows before
+// the program has run.
 //   seller_facts NAME   NAME is how the message names the settings' file
 #include <cstdio>
 
+// The pool is read whatever the settings; what is wrong is said here.
+#define QDX_SELLER_FACTS
 #include "seller.hpp"
+#include "text/pool.hpp"
 
 namespace {
 
 // A text as a CMake quoted argument.
-void put_quoted(const char* name, const char* text) {
+void put_quoted(const char* name, qdx::Text text) {
     std::printf("set(%s \"", name);
-    for (const char* c = text; *c != '\0'; ++c) {
+    for (const char* c = text.data; c < text.data + text.length; ++c) {
         if (*c == '"' || *c == '\\' || *c == '$' || *c == ';') std::putchar('\\');
         std::putchar(*c);
     }
     std::printf("\")\n");
+}
+
+void put_quoted(const char* name, const char* text) {
+    uint16_t n = 0;
+    while (text[n] != '\0') ++n;
+    put_quoted(name, qdx::Text{text, n});
 }
 
 }  // namespace
@@ -40,6 +52,9 @@ int main(int argc, char** argv) {
     std::printf("set(QDX_MAX_COPIES %u)\n", unsigned{s.max_copies});
     std::printf("set(QDX_OUTSIDE_DELIVERY_CHARGE %u)\n", unsigned{s.outside_delivery_charge});
     std::printf("set(QDX_ADDITIONAL_DISKETTE_PRICE %u)\n", unsigned{s.additional_diskette_price});
+    put_quoted("QDX_BANNER", qdx::text::banner);
+    put_quoted("QDX_PRICE_NOTICE", qdx::text::price_notice);
+    put_quoted("QDX_COPIES_PROMPT", qdx::text::copies_prompt);
     std::printf("set(QDX_SCHEDULE");
     for (size_t i = 0; i < qdx::rows_given(s); ++i)
         std::printf(" %u:%u", unsigned{s.schedule[i].from}, unsigned{s.schedule[i].price});
