@@ -35,7 +35,7 @@ constexpr auto form_head = script<pieces(
     sp(11), u(18), sp(5), u(45), crlf,                                      // 15
     sp(11), postal_label, sp(8), department_label, crlf,                    // 16
     crlf,                                                                   // 17
-    sp(11), head(telephone_field, 18), sp(5), telephone_field, sp(5),
+    sp(11), short_telephone_field, sp(5), telephone_field, sp(5),
     telephone_field, crlf,                                                  // 18
     sp(11), telephone, home, sp(7), telephone, business, sp(5), fax_label,
     crlf,                                                                   // 19
