@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Another seller's files hold nothing of the default seller's.
 #
-#   bash tests/other_seller.sh [TREE]
+#   bash tests/seller/other_seller.sh [TREE]
 #
 # TREE is a copy of the source tree whose seller.hpp names another seller;
 # without it, a copy of this tree is made in a temporary folder with such a
@@ -15,7 +15,7 @@
 # package. The default values are the compiler's reading of this tree's
 # seller.hpp (cmake/seller_facts.cpp), not a list written here.
 set -uo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/qdx-other-seller-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 

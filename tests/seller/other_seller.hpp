@@ -1,9 +1,9 @@
 // A second seller, to build and test the program with settings other than
-// the shipped ones (cmake -DQDX_SELLER=tests/other_seller.hpp): another
-// product, version, contact and payee, a first copy below 10 dollars, a
-// price list of seven rows, other limits and diskette prices, a largest
-// order of five digits (its amounts five columns wide), a payee name at its
-// limit and a title that centres with an odd margin.
+// the shipped ones (cmake -DQDX_SELLER=tests/seller/other_seller.hpp):
+// another product, version, contact and payee, a first copy below 10
+// dollars, a price list of seven rows, other limits and diskette prices, a
+// largest order of five digits (its amounts five columns wide), a payee
+// name at its limit and a title that centres with an odd margin.
 #pragma once
 
 #include "order/settings.hpp"
