@@ -103,6 +103,10 @@ expect_refused("the copies question's end reworded alone" ${dir} ${SOURCE_DIR}/o
 pool_folder(first-diskette "l.add(\"First diskette:   $\")" "l.add(\"First  diskette:   $\")" dir)
 expect_refused("the first diskette's label reworded alone" ${dir} ${SOURCE_DIR}/order/summary.cpp
                "shared piece `diskette`;in the part `first_diskette`")
+# Lengthened at its end: the lines cut from it would not show the end.
+pool_folder(first-diskette-end "l.add(\"First diskette:   $\")" "l.add(\"First diskette:   $ \")" dir)
+expect_refused("the first diskette's label lengthened at its end" ${dir}
+               ${SOURCE_DIR}/order/summary.cpp "shared piece `label_end`;in the part `first_diskette`")
 # Both reworded alike: they build.
 pool_folder(both-ends "at_tail, l.add(\") : \"))" "at_tail, l.add(\"): \"))" dir)
 file(READ ${dir}/text/pool.hpp pool)
