@@ -43,7 +43,7 @@ mkdir -p "$out/logs"
 # A new stage is a header, then builds and tests by these, e.g.
 #   stage "8. qdx.com from clang 19"
 #   build_tree clang19 -DCMAKE_CXX_COMPILER=clang++-19 -DQDX_TESTS=ON &&
-#     run_tests clang19 "$out/clang19" -R '^DosProgram\.'
+#     run_tests clang19 "$out/clang19" -R '^DosProgram[./]'
 
 # Prints a stage's header and starts its clock.
 stage() {
@@ -272,7 +272,7 @@ if command -v clang++-19 >/dev/null ||
      quietly clang19-build cmake --build "$out/clang19" -j "$jobs" --target dos_tests \
        translator_tests; then
     echo "qdx.com from clang 19: $(stat -c %s "$out/clang19/qdx.com") bytes"
-    run_tests clang19 "$out/clang19" -j "$jobs" -R '^(DosMachine|DosProgram|Translator)\.'
+    run_tests clang19 "$out/clang19" -j "$jobs" -R '^(DosMachine|DosProgram|Translator)[./]'
   fi
 else
   echo "clang-19 cannot be installed here: qdx.com is built by the default clang alone"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
 #include "order/order.hpp"
@@ -105,18 +106,44 @@ TEST(Summary, OneCopyHasSixLines) {
               "                                     Total:   $  28.00 (taxes included)\r\n");
 }
 
-TEST(Summary, EveryScheduleBoundary) {
-    struct { uint16_t copies, diskettes; char delivery; } orders[] = {
-        {2, 1, 'Y'}, {5, 1, 'N'}, {6, 6, 'Y'}, {10, 3, 'N'}, {11, 1, 'Y'}, {20, 20, 'N'},
-        {21, 2, 'Y'}, {50, 1, 'N'}, {51, 50, 'Y'}, {100, 1, 'Y'}, {101, 1, 'N'},
-        {200, 3, 'Y'}, {201, 1, 'Y'}, {999, 1, 'Y'}};
-    for (const auto& o : orders) {
-        if (o.copies > expected::most) continue;
-        EXPECT_EQ(summary_of(o.copies, o.diskettes, o.delivery),
-                  expected::summary(o.copies, o.diskettes, o.delivery))
-            << o.copies << " copies";
-    }
-    // And on both sides of every boundary of the seller's own rows.
+struct Order {
+    const char* name;
+    uint16_t copies, diskettes;
+    char delivery;
+};
+void PrintTo(const Order& o, std::ostream* os) { *os << o.name; }
+
+// On both sides of every row of the default schedule.
+const Order boundaries[] = {
+    {"2 copies", 2, 1, 'Y'},
+    {"5 copies", 5, 1, 'N'},
+    {"6 copies and diskettes", 6, 6, 'Y'},
+    {"10 copies", 10, 3, 'N'},
+    {"11 copies", 11, 1, 'Y'},
+    {"20 copies and diskettes", 20, 20, 'N'},
+    {"21 copies", 21, 2, 'Y'},
+    {"50 copies", 50, 1, 'N'},
+    {"51 copies", 51, 50, 'Y'},
+    {"100 copies", 100, 1, 'Y'},
+    {"101 copies", 101, 1, 'N'},
+    {"200 copies", 200, 3, 'Y'},
+    {"201 copies", 201, 1, 'Y'},
+    {"999 copies", 999, 1, 'Y'},
+};
+
+class SummaryOrders : public testing::TestWithParam<Order> {};
+
+TEST_P(SummaryOrders, AtAScheduleBoundary) {
+    const Order& o = GetParam();
+    if (o.copies > expected::most) GTEST_SKIP() << "more copies than the seller takes";
+    EXPECT_EQ(summary_of(o.copies, o.diskettes, o.delivery),
+              expected::summary(o.copies, o.diskettes, o.delivery));
+}
+
+INSTANTIATE_TEST_SUITE_P(Summary, SummaryOrders, testing::ValuesIn(boundaries), case_name);
+
+// And on both sides of every boundary of the seller's own rows.
+TEST(Summary, EveryBoundaryOfTheSellersRows) {
     for (const expected::Row& row : expected::price_list()) {
         for (unsigned c : {row.from - 1, row.from}) {
             if (c > expected::most) continue;
