@@ -30,6 +30,7 @@
   };
   // What is typed reaches the program as a terminal sends it: UTF-8.
   const encoder = new TextEncoder();
+  const now = () => performance.now();
 
   // Answers sent before this script ran, kept by the page's loader.
   const early = window.qdxEarly || [];
@@ -49,6 +50,10 @@
   let lineOpen = false;   // the last piece shown did not end its line
   let tableLine = null;   // the span of the table line being shown
   let scrollWanted = false;
+  // A long dialog is shown in blocks of lines, so that a new line is laid
+  // out with the few lines of its block, not with every line before it.
+  let block = transcript;
+  let blockLines = 0;
 
   const span = (className, text) => {
     const s = document.createElement('span');
@@ -94,15 +99,19 @@
     if (text === '') return;
     if (!lineOpen) {
       tableLine = null;
+      if (++blockLines > 99) {
+        block = transcript.appendChild(document.createElement('div'));
+        blockLines = 0;
+      }
       if (text[0] === ' ' && !className) {
         tableLine = span('');
         // The table's lines, together.
-        let table = transcript.lastChild;
-        if (!table || table.className !== 'summary') transcript.appendChild(table = span('summary'));
+        let table = block.lastChild;
+        if (!table || table.className !== 'summary') block.appendChild(table = span('summary'));
         table.appendChild(tableLine);
       }
     }
-    (tableLine || transcript).appendChild(className ? span(className, text)
+    (tableLine || block).appendChild(className ? span(className, text)
       : document.createTextNode(text));
     lineOpen = text[text.length - 1] !== '\n';
     if (tableLine && !lineOpen) layOutTableLine(tableLine);
@@ -120,6 +129,7 @@
       transcript.dataset.firstScreen = 'rewritten';
       firstScreen = '';
       transcript.textContent = '';
+      block = transcript;
       lineOpen = false;
       show(firstWritten);
     }
@@ -146,14 +156,15 @@
     return {
       lines: [],         // the answers sent, from lines[next] on not yet read;
       next: 0,           // null for the end of the input
-      bytes: null,       // what is left of the answer being read
+      bytes: encoder.encode(''),  // what is left of the answer being read
       ended: false,      // the buyer ended the input
       wake: null,        // resolves a read that waits
       form: [],          // what the program printed
       over: false,
       said: '',          // the screen's text since the last answer was read
       lastPrompt: null,  // the prompt the last answer was read after
-      slice: 0,          // when the page last had a turn
+      slice: 0,          // when the page last had a turn,
+      taken: 0,          // and the answers read since
     };
   }
 
@@ -162,7 +173,7 @@
   // program comes to read it: of a paste, no more lines are in the dialog
   // than the program read.
   function take(r, count) {
-    if (r.bytes === null || r.bytes.length === 0) {
+    if (!r.bytes.length) {
       if (r.next === r.lines.length) {
         r.lines.length = 0;
         r.next = 0;
@@ -170,6 +181,7 @@
       }
       const line = r.lines[r.next];
       r.lines[r.next++] = undefined;
+      ++r.taken;
       if (line === null) {
         r.ended = true;
         return new Uint8Array(0);
@@ -177,9 +189,9 @@
       show(line + '\n');
       r.bytes = encoder.encode(line + '\r\n');
     }
-    const now = r.bytes.subarray(0, count);
-    r.bytes = r.bytes.subarray(now.length);
-    return now;
+    const part = r.bytes.subarray(0, count);
+    r.bytes = r.bytes.subarray(part.length);
+    return part;
   }
 
   // The question that waits, from the prompt the program wrote: a choice
@@ -213,17 +225,18 @@
 
   const io = (r) => ({
     read(count) {
-      // A long paste is read a slice at a time: the page has its turn
-      // between them, and stays responsive.
-      if (r.next < r.lines.length && (r.bytes === null || r.bytes.length === 0) &&
-          performance.now() - r.slice > 40) {
+      // A long paste is read a slice at a time, of a few lines and a few
+      // milliseconds: the page has its turn between them, lays out no
+      // more than those lines, and stays responsive.
+      if (r.next < r.lines.length && !r.bytes.length && (now() - r.slice > 15 || r.taken > 200)) {
         return new Promise((resolve) => setTimeout(() => {
-          r.slice = performance.now();
+          r.slice = now();
+          r.taken = 0;
           resolve(take(r, count));
         }));
       }
-      const now = take(r, count);
-      if (now !== null) return now;
+      const got = take(r, count);
+      if (got !== null) return got;
       question(r);
       answer.disabled = false;
       answer.focus();
@@ -234,7 +247,8 @@
       }
       return new Promise((resolve) => {
         r.wake = () => {
-          r.slice = performance.now();
+          r.slice = now();
+          r.taken = 0;
           resolve(take(r, count));
         };
       });
@@ -348,11 +362,12 @@
 
   // What the end says to the buyer; the exit code stays in data-exit-code.
   function ended(r, code) {
+    const again = ' Start again for a new order.';
     if (code === 0 && r.form.length !== 0)
       return 'Your order form is ready to print, or to save as a PDF. Mail it with your ' +
         'payment as the form says.';
-    if (code === 0) return 'No order form was printed. Start again for a new order.';
-    if (code === 1) return 'The order was not finished. Start again for a new order.';
+    if (code === 0) return 'No order form was printed.' + again;
+    if (code === 1) return 'The order was not finished.' + again;
     return 'The order form could not be printed. Start again to try once more.';
   }
 
@@ -370,6 +385,7 @@
     const r = newRun();
     // The first run finds its first screen in the page already, and what
     // was typed before it began.
+    block = transcript;
     if (run !== null) {
       transcript.textContent = '';
       lineOpen = false;
@@ -378,7 +394,7 @@
     }
     run = r;
     r.lines = early.splice(0);
-    r.slice = performance.now();
+    r.slice = now();
     tableLine = null;
     formArea.textContent = '';
     status.textContent = '';
