@@ -700,10 +700,11 @@ TEST_P(Browser, AnswersSentBeforeTheProgramIsReadyAreKept) {
     using namespace expected;
     OutDir out;
     ASSERT_EQ(run_browser(engine,
-                          "hold\nearly 6\nrelease\nearly 2\ntype-only y\nrelease\nwait\n"
-                          "look ready\nenter\ntype n\nend\n",
+                          "hold\nearly 6\ntype-only 2\nrelease\nlook started\nenter\n"
+                          "type-only y\nrelease\nwait\nlook ready\nenter\ntype n\nend\n",
                           out.path),
               "");
+    EXPECT_EQ(look_text(out.file("look-started.txt"), "value"), "2");
     EXPECT_EQ(look_text(out.file("look-ready.txt"), "value"), "y");
     EXPECT_EQ(out.file("transcript-1.txt"), as_shown(answered(6, 2, "y") + "n\n"));
     EXPECT_EQ(out.file("exit-1.txt"), "0");
