@@ -541,8 +541,8 @@ std::string answered(unsigned copies, unsigned diskettes, const std::string& del
 // browser's text size, with the text spacing a reader may set and (in
 // Chromium, whose profile sets it) a 32 px default font: each line at the
 // questions' size, every amount on screen with its right end under the
-// others', nothing wider than the screen nor scrolling sideways, axe-core
-// clean. What the dialog holds stays the terminal's bytes.
+// others', no dot leader, nothing wider than the screen nor scrolling
+// sideways, axe-core clean. What the dialog holds stays the terminal's bytes.
 TEST_P(Browser, TheSummaryIsAsReadableAsTheQuestions) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
@@ -574,6 +574,7 @@ TEST_P(Browser, TheSummaryIsAsReadableAsTheQuestions) {
             EXPECT_EQ(look_value(look, "rowFont"), look_value(look, "prompt")) << what;
             EXPECT_LE(look_value(look, "amountsRight"), look_value(look, "width")) << what;
             EXPECT_LE(look_value(look, "amountsApart"), 1) << what;
+            EXPECT_EQ(look_value(look, "leaders"), 0) << what;
             EXPECT_EQ(look_value(look, "overflow"), 0) << what;
             EXPECT_LE(look_value(look, "logOverflow"), 0) << what;
             const std::string axe = out.path + "/axe-" + std::to_string(i) + ".txt";

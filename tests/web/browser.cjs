@@ -102,8 +102,9 @@ function serve() {
 
 // ---- What the page is asked, the same in every engine ------------------------
 // The summary's lines: the smallest text in them, how far the rightmost
-// amount reaches, how far apart the amounts' right ends are, and how far
-// the dialog is wider than its box (it scrolls sideways when it is).
+// amount reaches, how far apart the amounts' right ends are, how many show
+// a dot leader, and how far the dialog is wider than its box (it scrolls
+// sideways when it is).
 const summaryProbe =
   "const rows = [...document.querySelectorAll('#transcript .row')];" +
   "const amounts = rows.map((r) => r.querySelector('.a').getBoundingClientRect().right);" +
@@ -112,6 +113,7 @@ const summaryProbe =
   " Math.min(...[...r.children].map((c) => parseFloat(getComputedStyle(c).fontSize))))) : 0," +
   " amountsRight: rows.length ? Math.max(...amounts) : 0," +
   " amountsApart: rows.length ? Math.max(...amounts) - Math.min(...amounts) : 0," +
+  " leaders: rows.filter((r) => r.innerText.includes('..')).length," +
   " logOverflow: t.scrollWidth - t.clientWidth }";
 const probes = {
   waiting: "return document.getElementById('answer-form').dataset.waiting === 'yes'",
