@@ -68,12 +68,11 @@
 
   // A table line that has ended, in parts: its label, the dot leader and
   // spaces, the amount (from the "$" that follows three spaces) and what
-  // follows it.
-  // They keep the line's every character; the style sheet shows them as
-  // the terminal does where its lines fit, and else the label on the left,
-  // wrapping, and the amount on the right, in a column of amounts. A
-  // reader is given the line as one text, as it is said ("Subtotal:
-  // $134.00"); rules and leaders are not read.
+  // follows it. They keep the line's every character; the style sheet shows
+  // them as the terminal does where its lines fit, and else the label on
+  // the left, wrapping, and the amount on the right, in a column of
+  // amounts. A reader is given the line as one text, as it is said
+  // ("Subtotal: $134.00"); rules and leaders are not read.
   function layOutTableLine(line) {
     const text = line.textContent;
     const at = text.lastIndexOf('   $');
