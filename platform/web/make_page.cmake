@@ -119,15 +119,23 @@ string(REPLACE "@QDX_WASM@" "${wasm_base64}" html "${html}")
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
 
-# The page's script waits in a template, as text, and a loader of one line
-# runs it once the page has been painted: the first screen is on screen
-# without waiting for the script to be read. The policy allows both by
+# The page's script waits in a template, as text, and a loader runs it once
+# the page has been painted: the first screen is on screen without waiting
+# for the script to be read. Until then the loader keeps the answers sent
+# (qdxEarly), for the program to take first. The policy allows both by
 # their hashes.
-set(loader "requestAnimationFrame(function () { setTimeout(function () { var s = document.createElement('script'); s.textContent = document.getElementById('code').content.textContent; document.body.appendChild(s); }); });")
+set(loader "var qdxEarly=[];document.getElementById('answer-form').onsubmit=function(e){e.preventDefault();qdxEarly.push(answer.value);answer.value=''};requestAnimationFrame(function(){setTimeout(function(){var s=document.createElement('script');s.textContent=document.getElementById('code').content.firstChild.data;document.body.appendChild(s)})})")
 csp_hash("${loader}" loader_hash)
-set(code "${script}")
-string(REPLACE "&" "&amp;" code "${code}")
-string(REPLACE "<" "&lt;" code "${code}")
+# The script is kept in a comment, where the parser reads no character
+# reference or tag: it needs no escaping. A script a comment cannot hold is
+# escaped as text instead.
+if(script MATCHES "--!?>|<!-$|^-?>")
+  set(code "${script}")
+  string(REPLACE "&" "&amp;" code "${code}")
+  string(REPLACE "<" "&lt;" code "${code}")
+else()
+  set(code "<!--${script}-->")
+endif()
 
 # The first screen, the banner, the notice and the copies question, as the
 # program writes them at start-up: shown with the page's first paint,
@@ -139,7 +147,12 @@ include("${FACTS}")
 set(first_screen "${QDX_BANNER}\n\n${QDX_PRICE_NOTICE}\n\n${QDX_COPIES_PROMPT}")
 string(REPLACE "&" "&amp;" first_screen "${first_screen}")
 string(REPLACE "<" "&lt;" first_screen "${first_screen}")
+# The question the answer box is described by, until the program asks it.
+string(REGEX REPLACE " *: *$" "" first_question "${QDX_COPIES_PROMPT}")
+string(REPLACE "&" "&amp;" first_question "${first_question}")
+string(REPLACE "<" "&lt;" first_question "${first_question}")
 string(REPLACE "@QDX_FIRST_SCREEN@" "${first_screen}" html "${html}")
+string(REPLACE "@QDX_FIRST_QUESTION@" "${first_question}" html "${html}")
 
 # Placed by hand rather than by configure_file: the texts hold @ signs.
 string(REPLACE "@QDX_SCRIPT_HASH@" "${script_hash}" html "${html}")
