@@ -204,6 +204,11 @@ if quietly other-configure cmake -S . -B "$out/other-seller" -DCMAKE_BUILD_TYPE=
   done
   run_tests other-compile-checks "$out/other-seller" -R '^CompileChecks\.'
 fi
+# Every file a seller with a 52-character product, seven rows and a
+# five-digit total ships, made by dist from a copy of the tree, searched
+# for each value of the default settings; lintian --pedantic on its package.
+last_line() { tail -n 1 "$1"; }
+run_check other-seller-ships last_line bash tests/seller/other_seller.sh
 
 stage "4. The main suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The core, the Linux program and qdx.com's harness; what runs under wine,

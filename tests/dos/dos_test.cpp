@@ -76,29 +76,32 @@ INSTANTIATE_TEST_SUITE_P(DosMachine, EightySixMode, testing::ValuesIn(codes), ca
 
 // What another seller's settings hold beyond the default ones, in bytes
 // the program carries: its texts (the product's name stands in three of
-// them), the numbers spelled in the notice and the copies prompt, and four
-// bytes for each schedule row and each price line.
+// them), the numbers spelled in the notice and the copies prompt, four
+// bytes for each schedule row and each price line, and the four texts as
+// wide as the amounts (the first copy's dots, FREE, the rule and the
+// first diskette's charge) a byte more for each column past four.
 long seller_bytes_beyond_default() {
     const qdx::Settings& s = expected::seller;
     auto digits = [](unsigned n) { return static_cast<long>(std::to_string(n).size()); };
     long rows = 0;
-    for (unsigned remaining = s.max_copies - 1u, i = 0; remaining > 0; ++i, ++rows)
-        remaining -= remaining < s.schedule[i].copies ? remaining : s.schedule[i].copies;
+    for (const expected::Row& row : expected::price_list())
+        if (row.from <= s.max_copies) ++rows;
     return 3 * (static_cast<long>(std::strlen(s.product)) - 3) +
            (static_cast<long>(std::strlen(s.version)) - 3) +
            (static_cast<long>(std::strlen(s.payee_name)) - 19) +
            (static_cast<long>(std::strlen(s.payee_street)) - 28) +
            (static_cast<long>(std::strlen(s.payee_town)) - 21) +
            (static_cast<long>(std::strlen(s.payee_postal)) - 15) +
-           (digits(s.negotiable_over) - 3) + (digits(s.max_copies) - 3) + 8 * (rows - 6);
+           (digits(s.negotiable_over) - 3) + (digits(s.max_copies) - 3) + 8 * (rows - 6) +
+           4 * (expected::amount_width() - 4);
 }
 
-// 4096 bytes with the default settings; longer texts or more rows of
+// 3,600 bytes with the default settings; longer texts or more rows of
 // another seller's add their own bytes.
 TEST(DosProgram, IsSmall) {
     ASSERT_FALSE(image.empty());
     const long beyond = seller_bytes_beyond_default();
-    EXPECT_LE(static_cast<long>(image.size()), 4096 + (beyond > 0 ? beyond : 0));
+    EXPECT_LE(static_cast<long>(image.size()), 3600 + (beyond > 0 ? beyond : 0));
 }
 
 // One program for every processor from the 8086 on: the same run, with no

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -648,13 +649,23 @@ bool goes(const std::string& path) {
     return !exists(path);
 }
 
+// A process's file under /proc, or "" when the process ended while it was
+// read: other processes come and go while the tests look.
+std::string proc_file(const std::string& path) {
+    try {
+        return read_file(path);
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
 // The processes whose command line names `text`.
 std::vector<pid_t> processes_naming(const std::string& text) {
     std::vector<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (read_file(entry.path().string() + "/cmdline").find(text) != std::string::npos)
+        if (proc_file(entry.path().string() + "/cmdline").find(text) != std::string::npos)
             found.push_back(std::stoi(name));
     }
     return found;
@@ -662,7 +673,7 @@ std::vector<pid_t> processes_naming(const std::string& text) {
 
 pid_t parent_of(pid_t pid) {
     // "pid (name) state ppid ...": the name may hold spaces, not a ')'.
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = proc_file("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     return close == std::string::npos ? -1 : std::atoi(stat.c_str() + close + 4);
 }
