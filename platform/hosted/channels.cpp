@@ -37,8 +37,10 @@ struct PrinterState {
 PrinterState printer;
 
 // The first failed write to fd 4, as it will be told: the error (none for
-// a write that took nothing), then what was left in the file.
-void keep_fd4_fault(WriteResult result) {
+// a write that took nothing), then what was left in the file. Inlined
+// where a layer's fd-4 writes are seen never to fail (the web page's),
+// it leaves no text of a fault behind.
+[[gnu::always_inline]] inline void keep_fd4_fault(WriteResult result) {
     if (result.outcome == WriteResult::Outcome::written ||
         result.outcome == WriteResult::Outcome::not_open || printer.fault.reason != nullptr)
         return;
