@@ -56,7 +56,9 @@ WriteResult take_back(uint32_t error) {
 
 }  // namespace
 
-WriteResult write_form_file(const char* data, uint32_t count) {
+// Kept apart from the layers' channel writes, whose every answer on the
+// screen would otherwise carry its weight.
+[[gnu::noinline]] WriteResult write_form_file(const char* data, uint32_t count) {
     if (file.state == State::unchecked) {
         const Kind kind = form_file::look();
         if (kind == Kind::not_open) return no_fd4;
