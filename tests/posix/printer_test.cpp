@@ -625,6 +625,9 @@ Holder start_holder(const char* how) {
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        // Its Ctrl-C and hang-up as from a terminal, even when the test run
+        // was started in the background with them ignored.
+        for (const int sig : {SIGINT, SIGHUP, SIGTERM}) signal(sig, SIG_DFL);
         dup2(ends[1], 1);
         close(ends[0]);
         close(ends[1]);

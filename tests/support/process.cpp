@@ -121,6 +121,10 @@ Result run(const Options& o, const std::string& program) {
         if (o.close_stdin) close(0);
         if (o.close_stdout) close(1);
         if (o.printer == Printer::closed) close(4);
+        // The program starts with the signals a terminal's command gets,
+        // whatever the test run inherited (a run started in the background
+        // from a script has SIGINT and SIGQUIT ignored).
+        for (const int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) signal(sig, SIG_DFL);
         if (o.ignore_sigchld) signal(SIGCHLD, SIG_IGN);
         if (o.block_sigalrm) {
             sigset_t alarm;
