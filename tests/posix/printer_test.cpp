@@ -492,6 +492,16 @@ int exit_code_of(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Whether `child` ends within ten seconds; it is reaped if it does.
+bool ends_within_ten_seconds(pid_t child) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(child, nullptr, WNOHANG) == child) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 off_t size_of(const std::string& path) {
     struct stat s;
     return stat(path.c_str(), &s) == 0 ? s.st_size : -1;
@@ -627,7 +637,13 @@ Holder start_holder(const char* how) {
         setpgid(0, 0);
         // Its Ctrl-C and hang-up as from a terminal, even when the test run
         // was started in the background with them ignored.
-        for (const int sig : {SIGINT, SIGHUP, SIGTERM}) signal(sig, SIG_DFL);
+        sigset_t endings;
+        sigemptyset(&endings);
+        for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
+            signal(sig, SIG_DFL);
+            sigaddset(&endings, sig);
+        }
+        sigprocmask(SIG_UNBLOCK, &endings, nullptr);
         dup2(ends[1], 1);
         close(ends[0]);
         close(ends[1]);
@@ -697,7 +713,11 @@ TEST(Spooler, ItsFolderIsRemovedHoweverTheTestsEnd) {
         const Holder h = start_holder(e.how);
         ASSERT_EQ(h.folder.rfind("/tmp/qdx-cups-", 0), 0u) << what << ": " << h.folder;
         if (e.signal != 0) kill(-h.pid, e.signal);
-        exit_code_of(h.pid);
+        if (!ends_within_ten_seconds(h.pid)) {
+            ADD_FAILURE() << what << ": the holder did not end; killed";
+            kill(-h.pid, SIGKILL);
+            exit_code_of(h.pid);
+        }
         EXPECT_TRUE(goes(h.folder)) << what;
     }
 
