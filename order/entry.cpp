@@ -14,6 +14,9 @@ Order order;
 
 namespace {
 
+// The order's price lines, built once its copies are known.
+PriceLines price_lines;
+
 constexpr Channel out = channel_output;
 constexpr uint16_t max_copies = seller.max_copies;
 
@@ -38,13 +41,13 @@ void run_order_dialog() {
     write_script(out, start_up);
 
     order.copies = ask_number(copies_attempt, max_copies);
-    build_price_lines(order.copies);
+    build_price_lines(order.copies, price_lines);
     if (order.copies > 1) order.diskettes = ask_number(diskettes_attempt, order.copies);
     order.delivery = ask_letter(delivery_attempt);
 
     write_crlf(out);
-    write_summary(out, order);
-    ask_to_print(order);
+    write_summary(out, order, price_lines);
+    ask_to_print(order, price_lines);
 }
 
 }  // namespace qdx

@@ -73,14 +73,14 @@ constexpr auto print_attempt = script<pieces(crlf, print_prompt)>;
 
 }  // namespace
 
-void print_order_form(const Order& order) {
+void print_order_form(const Order& order, const PriceLines& lines) {
     write_script(channel_printer, form_head);
-    write_summary(channel_printer, order);
+    write_summary(channel_printer, order, lines);
     write_script(channel_printer, form_tail);
 }
 
-void ask_to_print(const Order& order) {
-    if (ask_letter(print_attempt) == 'Y') print_order_form(order);
+void ask_to_print(const Order& order, const PriceLines& lines) {
+    if (ask_letter(print_attempt) == 'Y') print_order_form(order, lines);
     platform::terminate(0);
 }
 

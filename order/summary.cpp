@@ -6,8 +6,6 @@
 
 namespace qdx {
 
-PriceLine price_lines[max_price_lines];
-
 namespace {
 
 using namespace text;
@@ -47,26 +45,26 @@ static_assert(line_ends(first_copy_line) + 2 * line_ends(rule_line) + line_ends(
 
 }  // namespace
 
-void build_price_lines(uint16_t copies) {
+void build_price_lines(uint16_t copies, PriceLines& lines) {
     uint16_t remaining = copies - 1;
     size_t row = 0;
     for (const PriceTier& tier : schedule.rows) {
         if (remaining <= tier.copies) {
-            price_lines[row++] = PriceLine{remaining, tier.unit_price};
+            lines[row++] = PriceLine{remaining, tier.unit_price};
             break;
         }
-        price_lines[row++] = tier;
+        lines[row++] = tier;
         remaining -= tier.copies;
     }
     // Whatever an earlier order left behind, the list ends here.
-    while (row < max_price_lines) price_lines[row++] = PriceLine{0, 0};
+    while (row < max_price_lines) lines[row++] = PriceLine{0, 0};
 }
 
-void write_summary(Channel channel, const Order& order) {
+void write_summary(Channel channel, const Order& order, const PriceLines& lines) {
     uint16_t total = first_copy_price;
     write_script(channel, first_copy_line);
 
-    for (const PriceLine* line = price_lines; line->copies != 0; ++line) {
+    for (const PriceLine* line = lines; line->copies != 0; ++line) {
         const uint16_t amount = static_cast<uint16_t>(line->copies * line->unit_price);
         total = static_cast<uint16_t>(total + amount);
         write_script(channel, copies_line, {line->copies, line->unit_price, amount});

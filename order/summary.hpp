@@ -31,18 +31,18 @@ consteval Schedule schedule_in_use() {
 
 inline constexpr Schedule schedule = schedule_in_use();
 
-// One row of the order's price list; the list ends at the first row whose
+// One row of an order's price list; the list ends at the first row whose
 // count is 0. An order takes at most one row a tier.
 using PriceLine = PriceTier;
 
 inline constexpr size_t max_price_lines = tiers_in_use + 1;
-extern PriceLine price_lines[max_price_lines];
+using PriceLines = PriceLine[max_price_lines];
 
-// Prices the copies after the first from the schedule.
-void build_price_lines(uint16_t copies);
+// Prices the copies after the first from the schedule, into `lines`.
+void build_price_lines(uint16_t copies, PriceLines& lines);
 
 // Writes the whole summary for the order and the price lines built for its
 // copies; changes neither, so every call writes the same text.
-void write_summary(Channel channel, const Order& order);
+void write_summary(Channel channel, const Order& order, const PriceLines& lines);
 
 }  // namespace qdx

@@ -13,17 +13,24 @@ namespace {
 
 std::string summary_of(uint16_t copies, uint16_t diskettes, char delivery) {
     fake::feed({});
-    qdx::build_price_lines(copies);
-    qdx::write_summary(qdx::channel_output, qdx::Order{copies, diskettes, delivery});
+    qdx::PriceLines lines;
+    qdx::build_price_lines(copies, lines);
+    qdx::write_summary(qdx::channel_output, qdx::Order{copies, diskettes, delivery}, lines);
     return fake::current().out;
 }
 
-std::vector<std::pair<int, int>> lines_of(uint16_t copies) {
-    qdx::build_price_lines(copies);
+// The price lines built for `copies` into `lines`, up to the end of the list.
+std::vector<std::pair<int, int>> lines_of(uint16_t copies, qdx::PriceLines& lines) {
+    qdx::build_price_lines(copies, lines);
     std::vector<std::pair<int, int>> rows;
-    for (const qdx::PriceLine* p = qdx::price_lines; p->copies != 0; ++p)
+    for (const qdx::PriceLine* p = lines; p->copies != 0; ++p)
         rows.emplace_back(p->copies, p->unit_price);
     return rows;
+}
+
+std::vector<std::pair<int, int>> lines_of(uint16_t copies) {
+    qdx::PriceLines lines;
+    return lines_of(copies, lines);
 }
 
 // The price lines by the price list's rule: a line for each row the
@@ -56,12 +63,13 @@ TEST(PriceLines, DocumentedExamples) {
 }
 
 TEST(PriceLines, ALaterShorterOrderLeavesNothingBehind) {
-    lines_of(static_cast<uint16_t>(expected::most));
-    EXPECT_EQ(lines_of(2), reference_lines(2));
+    qdx::PriceLines lines;
+    lines_of(static_cast<uint16_t>(expected::most), lines);
+    EXPECT_EQ(lines_of(2, lines), reference_lines(2));
     // Every row after the first, not only the one that ends the list.
     for (size_t row = 1; row < qdx::max_price_lines; ++row) {
-        EXPECT_EQ(qdx::price_lines[row].copies, 0) << "row " << row;
-        EXPECT_EQ(qdx::price_lines[row].unit_price, 0) << "row " << row;
+        EXPECT_EQ(lines[row].copies, 0) << "row " << row;
+        EXPECT_EQ(lines[row].unit_price, 0) << "row " << row;
     }
 }
 
@@ -192,9 +200,10 @@ TEST(Summary, ColumnsOfEveryLine) {
 TEST(Summary, WrittenTwiceIsTheSame) {
     fake::feed({});
     const qdx::Order order{51, 7, 'N'};
-    qdx::build_price_lines(order.copies);
-    qdx::write_summary(qdx::channel_output, order);
-    qdx::write_summary(qdx::channel_printer, order);
+    qdx::PriceLines lines;
+    qdx::build_price_lines(order.copies, lines);
+    qdx::write_summary(qdx::channel_output, order, lines);
+    qdx::write_summary(qdx::channel_printer, order, lines);
     EXPECT_EQ(fake::current().out, fake::current().prn);
     EXPECT_EQ(fake::current().out, expected::summary(51, 7, 'N'));
 }
