@@ -28,7 +28,7 @@
 #include "files.hpp"
 #include "i8086.hpp"
 #include "process.hpp"
-#include "platform/dos/translator/registers.hpp"
+#include "translator/registers.hpp"
 
 namespace {
 
