@@ -23,7 +23,8 @@ namespace translator {
 namespace {
 
 struct Stack {
-    int depth = -1;          // bytes below the entry's SP; -1: not reached
+    bool reached = false;
+    int depth = 0;           // bytes below the entry's SP
     std::vector<int> slots;  // the depth just after each slot's push
     bool operator==(const Stack&) const = default;
 };
@@ -88,14 +89,14 @@ void unneeded_slots(const Program& p, const FlowGraph& g, Functions& fs) {
     std::vector<bool> ok(count, true), any(count, false);
     std::vector<Stack> in(n);
     for (size_t i = 0; i < n; ++i)
-        if (g.is_entry(p, i)) in[i].depth = 0;
+        if (g.is_entry(p, i)) in[i].reached = true;
     auto fail = [&](size_t i) {
         if (fs.of[i] >= 0) ok[static_cast<size_t>(fs.of[i])] = false;
     };
     for (bool changed = true; changed;) {
         changed = false;
         for (size_t i = 0; i < n; ++i) {
-            if (!p.is_code(i) || in[i].depth < 0 || fs.of[i] < 0) continue;
+            if (!p.is_code(i) || !in[i].reached || fs.of[i] < 0) continue;
             const size_t f = static_cast<size_t>(fs.of[i]);
             if (!ok[f]) continue;
             Stack st = in[i];
@@ -107,7 +108,7 @@ void unneeded_slots(const Program& p, const FlowGraph& g, Functions& fs) {
             }
             for (size_t s : g.succ[i]) {
                 if (g.is_entry(p, s)) continue;
-                if (in[s].depth < 0) {
+                if (!in[s].reached) {
                     in[s] = st;
                     changed = true;
                 } else if (!(in[s] == st)) {
