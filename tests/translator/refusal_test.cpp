@@ -92,7 +92,8 @@ class TranslatorRefuses : public testing::TestWithParam<Refusal> {};
 TEST_P(TranslatorRefuses, NamingTheLineAndTheForm) {
     const Refusal& r = GetParam();
     const std::string body = r.body;
-    const std::string name = "refused_" + case_name(r);
+    const std::string name = "refused_" + std::regex_replace(
+        testing::UnitTest::GetInstance()->current_test_info()->name(), std::regex("/"), "_");
     const std::string source = "\t.text\n\t.globl\tg\n\t.type\tg,@function\ng:\n" + body + "\n.L1:\n\tret\n";
     const process::Result t = harness::translate(source, name);
     int line = 5;
