@@ -156,6 +156,11 @@ bool parse_operand(const std::string& text, Operand& o) {
     return is_symbol(text);
 }
 
+// A jump table's operand: TABLE(rN), the table a symbol.
+bool is_table(const Operand& o) {
+    return o.mode == Mode::Indexed && !is_number(o.expr) && is_symbol(o.expr);
+}
+
 // Whether an operand matches a source pattern of the SPECIAL rows:
 // "#label" any immediate symbol, "table(rN)" a jump table, otherwise its
 // exact text.
@@ -228,12 +233,6 @@ std::string size_suffix(std::string mnemonic, bool& byte) {
     return mnemonic;
 }
 
-}  // namespace
-
-bool is_table(const Operand& o) {
-    return o.mode == Mode::Indexed && !is_number(o.expr) && is_symbol(o.expr);
-}
-
 Insn parse_insn(const std::string& text, int line) {
     Insn in;
     in.line = line;
@@ -272,8 +271,6 @@ Insn parse_insn(const std::string& text, int line) {
         special(in, mnemonic, ops, texts[0]);
     return in;
 }
-
-namespace {
 
 struct Reader {
     Program p;

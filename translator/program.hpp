@@ -94,10 +94,6 @@ struct Program {
 };
 
 Program parse(std::istream& in);
-// One instruction's text, as parse reads it (the tests' tables use it too).
-Insn parse_insn(const std::string& text, int line);
-// A jump table's operand: TABLE(rN), the table a symbol.
-bool is_table(const Operand& o);
 
 // ---------------------------------------------------------------------------
 // Pass 2: the flow graph
