@@ -17,7 +17,7 @@
 // - gets a branch in CMakeLists.txt (or a toolchain file under cmake/) that
 //   builds it from the same core sources, with the project's warnings and
 //   QDX_CORE_FLAGS;
-// - joins the comparison tests: every case of tests/dialogs.hpp, and the
+// - joins the comparison tests: every case of tests/support/dialogs.hpp, and the
 //   random dialogs, give the same standard output, standard error, form and
 //   exit code as the Linux program.
 #pragma once

@@ -149,7 +149,7 @@ quietly install install_all || { echo "0 passed, 1 failed"; exit 1; }
 if [ -n "$updated" ]; then echo "installed what was missing; the list in build-tests/logs/install.log"
 else echo "all there"; fi
 
-# The printing tests start a CUPS scheduler of their own (tests/raw_queue.cpp)
+# The printing tests start a CUPS scheduler of their own (tests/support/raw_queue.cpp)
 # and point CUPS_SERVER at it; nothing here may reach the system's own, so
 # every program the run starts gets an unreachable one unless a test gives
 # it the tests' own. The system's printing is the same before and after.
@@ -191,12 +191,12 @@ build_tree linux -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON \
   linux_built=yes && echo "built in build-tests/linux ($(took))"
 
 stage "3b. Another seller's settings: the core, the Linux program and qdx.com"
-# Built from tests/other_seller.hpp in place of seller.hpp: every text,
+# Built from tests/seller/other_seller.hpp in place of seller.hpp: every text,
 # price and limit the tests expect follows the settings, so they must pass
 # for any seller, not only the shipped one.
-other_line() { echo "passed with tests/other_seller.hpp"; }
+other_line() { echo "passed with tests/seller/other_seller.hpp"; }
 if quietly other-configure cmake -S . -B "$out/other-seller" -DCMAKE_BUILD_TYPE=Release \
-     -DQDX_TESTS=ON -DQDX_WERROR=ON -DQDX_SELLER="$root/tests/other_seller.hpp" &&
+     -DQDX_TESTS=ON -DQDX_WERROR=ON -DQDX_SELLER="$root/tests/seller/other_seller.hpp" &&
    quietly other-build cmake --build "$out/other-seller" -j "$jobs" --target core_tests \
      program_tests dos_tests; then
   for t in core_tests program_tests dos_tests; do
@@ -206,9 +206,11 @@ if quietly other-configure cmake -S . -B "$out/other-seller" -DCMAKE_BUILD_TYPE=
 fi
 
 stage "4. The main suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-# The core, the Linux program and qdx.com's harness; what runs under wine,
-# in the browsers and in DOSBox, and the compile checks, are not built
-# anew for this and run once, in stage 7.
+# The core, the Linux program, qdx.com's harness, and the translator with
+# the C++ library's own checks (_GLIBCXX_ASSERTIONS) besides, as its tests
+# and qdx.com's build run it; what runs under wine, in the browsers and in
+# DOSBox, and the compile checks, are not built anew for this and run
+# once, in stage 7.
 if build_tree asan -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON -DQDX_TESTS=ON -DQDX_WERROR=ON; then
   ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_tests asan "$out/asan" -j "$jobs" -E '^(DosBox|CompileChecks)\.'
@@ -267,7 +269,7 @@ if command -v clang++-19 >/dev/null ||
      quietly clang19-build cmake --build "$out/clang19" -j "$jobs" --target dos_tests \
        translator_tests; then
     echo "qdx.com from clang 19: $(stat -c %s "$out/clang19/qdx.com") bytes"
-    run_tests clang19 "$out/clang19" -j "$jobs" -R '^(DosMachine|DosProgram|Translator)\.'
+    run_tests clang19 "$out/clang19" -j "$jobs" -R '(^|/)(DosMachine|DosProgram|Translator[A-Za-z]*)\.'
   fi
 else
   echo "clang-19 cannot be installed here: qdx.com is built by the default clang alone"

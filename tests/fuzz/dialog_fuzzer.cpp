@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../fake_platform.hpp"
+#include "../support/fake_platform.hpp"
 #include "console/answer.hpp"
 #include "seller.hpp"
 

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "../dos_machine.hpp"
-#include "../fake_platform.hpp"
-#include "../files.hpp"
+#include "../dos/dos_machine.hpp"
+#include "../support/fake_platform.hpp"
+#include "../support/files.hpp"
 
 namespace {
 

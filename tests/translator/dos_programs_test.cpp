@@ -1,4 +1,4 @@
-// Small C++ programs (tests/dos/programs) through every installed clang at
+// Small C++ programs (tests/translator/programs) through every installed clang at
 // each optimization level for size and speed, translated and linked as
 // qdx.com is, and run on an emulated 8086. What the compiler writes is
 // valid, so each must be translated (a refusal fails), then assemble, link
@@ -40,7 +40,7 @@ process::Result tool(const std::string& program, std::vector<std::string> args) 
     return process::run(o, program);
 }
 
-const std::string source_dir = std::string(QDX_SOURCE_DIR) + "/tests/dos/programs";
+const std::string source_dir = std::string(QDX_SOURCE_DIR) + "/tests/translator/programs";
 
 // What the native build prints, built in `dir`.
 std::string native_output(const std::string& program, const std::string& dir) {

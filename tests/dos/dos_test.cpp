@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialogs.hpp"
-#include "dos/com_size.hpp"
+#include "com_size.hpp"
 #include "dos_machine.hpp"
 #include "expected.hpp"
 #include "files.hpp"

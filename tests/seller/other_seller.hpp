@@ -1,5 +1,5 @@
 // A second seller, to build and test the program with settings other than
-// the shipped ones (cmake -DQDX_SELLER=tests/other_seller.hpp): another
+// the shipped ones (cmake -DQDX_SELLER=tests/seller/other_seller.hpp): another
 // product, version and payee, a first copy below 10 dollars, other rows,
 // limits and diskette prices, a payee name at its limit and a title that
 // centres with an odd margin.

@@ -456,7 +456,7 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
 }
 
 // A test process that has started the tests' own spooler
-// (tests/spooler_holder.cpp), in a process group of its own, as a test run
+// (tests/posix/spooler_holder.cpp), in a process group of its own, as a test run
 // from a terminal is.
 struct Holder {
     pid_t pid;

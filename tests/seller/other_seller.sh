@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Another seller's files hold nothing of the default seller's.
 #
-#   bash tests/other_seller.sh [TREE]
+#   bash tests/seller/other_seller.sh [TREE]
 #
 # TREE is a copy of the source tree whose seller.hpp names another seller,
 # product, version, first-copy price and negotiable limit; without it, a
@@ -11,7 +11,7 @@
 # WebAssembly module) and fails if any of them holds one of the default
 # seller's strings, or lacks the new version.
 set -uo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/qdx-other-seller-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
