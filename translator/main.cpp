@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     facts.live_out = flag_liveness(program, graph);
     facts.high_out = high_byte_liveness(program, graph);
     facts.functions = functions_and_homes(program, graph);
-    unneeded_slots(program, graph, facts.functions);
+    facts.functions.no_slots = unneeded_slots(program, graph, facts.functions);
     facts.homes = flag_homes(program, graph, facts.live_out);
     std::ostringstream text;
     if (facts_only) write_facts(program, facts, text);

@@ -5,7 +5,7 @@
 //   flow_graph   Program                   -> FlowGraph
 //   liveness     Program, FlowGraph        -> flags and high bytes live after each item
 //   homes        Program, FlowGraph        -> Functions (each one's register map)
-//   slots        Program, FlowGraph        -> Functions' no_slots
+//   slots        Program, FlowGraph, Functions -> each function's no_slots
 //   flag_homes   Program, FlowGraph, flags -> where each flag lives before each item
 //   lowering     all of the above          -> each item's 8086 lines (peepholes.cpp
 //                                             holds the shorter forms, as a table)
@@ -134,7 +134,8 @@ struct Functions {
 };
 
 Functions functions_and_homes(const Program& p, const FlowGraph& g);
-void unneeded_slots(const Program& p, const FlowGraph& g, Functions& fs);
+// Each function's no_slots.
+std::vector<bool> unneeded_slots(const Program& p, const FlowGraph& g, const Functions& fs);
 
 // ---------------------------------------------------------------------------
 // Pass 6: flag homes

@@ -83,7 +83,7 @@ Step step(const Insn& insn, const RegisterMap& m, Stack st, bool leaves) {
 
 }  // namespace
 
-void unneeded_slots(const Program& p, const FlowGraph& g, Functions& fs) {
+std::vector<bool> unneeded_slots(const Program& p, const FlowGraph& g, const Functions& fs) {
     const size_t n = p.items.size();
     const size_t count = fs.name.size();
     std::vector<bool> ok(count, true), any(count, false);
@@ -117,8 +117,9 @@ void unneeded_slots(const Program& p, const FlowGraph& g, Functions& fs) {
             }
         }
     }
-    fs.no_slots.assign(count, false);
-    for (size_t f = 0; f < count; ++f) fs.no_slots[f] = ok[f] && any[f];  // rule 8
+    std::vector<bool> no_slots(count);
+    for (size_t f = 0; f < count; ++f) no_slots[f] = ok[f] && any[f];  // rule 8
+    return no_slots;
 }
 
 }  // namespace translator
