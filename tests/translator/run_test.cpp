@@ -199,10 +199,11 @@ const Case cases[] = {
     {"the stack after a pop", "push r12\npush r13\nmov 0(r1), r14\npop r15\nmov 0(r1), r12\npop r13", {1, 2, 0, 0}, {1, 1, 2, 2}},
     {"the stack after a push", "push r12\nmov 0(r1), r14\npush r13\nmov 0(r1), r15\npop r13\npop r12", {1, 2, 0, 0}, {1, 2, 1, 2}},
     {"the stack after a call", "push r12\nmov 0(r1), r14\ncall #qdx_uses_bp\nmov 0(r1), r15\npop r12", {1, 2, 0, 0}, {{}, {}, 1, 1}},
-    // Every argument register's high byte is cleared before a call.
-    {"a byte into r13 then a call's argument", "mov.b r12, r13\ncall #qdx_take_r13", {0xABCD, 0x1111, 0, 0}, {0x00CD}},
-    {"a byte into r14 then a call's argument", "mov.b r13, r14\ncall #qdx_take_r14", {0, 0xABCD, 0x1111, 0}, {0x00CD}},
-    {"a byte into r15 then a call's argument", "mov.b r13, r15\ncall #qdx_take_r15", {0, 0xABCD, 0, 0x1111}, {0x00CD}},
+    // Every argument register's high byte is cleared before a call, though
+    // the register is written again after it.
+    {"a byte into r13 then a call's argument", "mov.b r12, r13\ncall #qdx_take_r13\nclr r13", {0xABCD, 0x1111, 0, 0}, {0x00CD}},
+    {"a byte into r14 then a call's argument", "mov.b r13, r14\ncall #qdx_take_r14\nclr r14", {0, 0xABCD, 0x1111, 0}, {0x00CD}},
+    {"a byte into r15 then a call's argument", "mov.b r13, r15\ncall #qdx_take_r15\nclr r15", {0, 0xABCD, 0, 0x1111}, {0x00CD}},
     // Forms the compiler writes, each as the MSP430 runs it.
     {"rra on r4", "mov r12, r4\nrra r4\nmov r4, r12", {0x8003, 0, 0, 0}, {0xC001}},
     {"rrc on r4", "mov r12, r4\nsetc\nrrc r4\nmov r4, r12", {0x0002, 0, 0, 0}, {0x8001}},
