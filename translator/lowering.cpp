@@ -67,7 +67,8 @@ void Lowering::load_bp(Emitter& e, const std::string& source, const std::string&
     e.bp.bias = e.bias;
 }
 
-// The memory operand of an indexed, indirect or absolute MSP430 operand.
+// The memory operand of an indexed, indirect or absolute MSP430 operand
+// (parse has refused PC, SR and the constant generator as bases).
 X Lowering::memory(Emitter& e, const Operand& o) {
     if (o.mode == Mode::Absolute) return {X::Mem, o.expr};
     std::string disp = o.mode == Mode::Indexed ? o.expr : "";
@@ -76,7 +77,6 @@ X Lowering::memory(Emitter& e, const Operand& o) {
         load_bp(e, "sp", "%sp");
         return {X::Mem, plus(disp.empty() ? "0" : disp, e.bp.bias) + "(%bp)"};
     }
-    if (r == 0 || r == 2 || r == 3) no("this base register is not known");
     if (is_base(r)) return {X::Mem, disp + "(" + home(r) + ")"};
     std::string name = in_hw(r) ? home(r) : slot(r);
     load_bp(e, name, name);

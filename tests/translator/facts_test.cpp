@@ -289,6 +289,17 @@ INSTANTIATE_TEST_SUITE_P(Entries, TranslatorFunctions, testing::ValuesIn(boundar
                              return std::regex_replace(info.param.name, std::regex("[^A-Za-z0-9]+"), "_");
                          });
 
+// Code that nothing reaches, here before any section or function, has no
+// flag in any known place.
+TEST(TranslatorFacts, NothingIsKnownWhereNothingReaches) {
+    const harness::Facts facts =
+        harness::facts_of("\tnop\n\t.text\n\t.globl\tf\nf:\n\tret\n", "unreached");
+    ASSERT_EQ(facts.error, "");
+    ASSERT_EQ(facts.insns.size(), 2u);
+    EXPECT_EQ(facts.insns[0].insn, "nop");
+    EXPECT_EQ(facts.insns[0].homes, "C=?");
+}
+
 // No flag goes into a function: a tail call leaves nothing live behind
 // it, and a jump on a flag to an entry takes none with it but the one it
 // reads.

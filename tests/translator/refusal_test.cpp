@@ -45,6 +45,9 @@ const Refusal refusals[] = {
     {"ret r12", "wrong number of operands"},
     {"mov r12, r16", "this destination is not known"},
     {"mov r12, 2(r12", "operand not known"},
+    {"mov , r12", "operand not known"},
+    {"mov r12,", "operand not known"},
+    {"mov \"a,b\", r12", "operand not known"},
     // PC, SR and the constant generator address nothing the compiler means.
     {"mov 2(r0), r12", "this base register is not known"},
     {"mov @r2, r12", "this base register is not known"},

@@ -198,6 +198,11 @@ const Case cases[] = {
     // taken anew.
     {"the stack after a pop", "push r12\npush r13\nmov 0(r1), r14\npop r15\nmov 0(r1), r12\npop r13", {1, 2, 0, 0}, {1, 1, 2, 2}},
     {"the stack after a push", "push r12\nmov 0(r1), r14\npush r13\nmov 0(r1), r15\npop r13\npop r12", {1, 2, 0, 0}, {1, 2, 1, 2}},
+    // A base kept in BP is taken anew after swpb or sxt changes its
+    // register (words far above the program and below the stack: 0xF0E2
+    // and 0xE0F2; 0x7F82 and 0xFF82).
+    {"a base after swpb", "mov #-3872, r14\nmov #7, 2(r14)\nswpb r14\nmov #9, 2(r14)\nswpb r14\nmov 2(r14), r12", {0, 0, 0, 0}, {7}},
+    {"a base after sxt", "mov #32640, r14\nmov #7, 2(r14)\nsxt r14\nmov #9, 2(r14)\nmov #32640, r14\nmov 2(r14), r12\nmov #-128, r14\nmov 2(r14), r13", {0, 0, 0, 0}, {7, 9}},
     {"the stack after a call", "push r12\nmov 0(r1), r14\ncall #qdx_uses_bp\nmov 0(r1), r15\npop r12", {1, 2, 0, 0}, {{}, {}, 1, 1}},
     // Every argument register's high byte is cleared before a call, though
     // the register is written again after it.
