@@ -156,7 +156,6 @@ std::string Lowering::jump() const {
 // rra, rrc, swpb and sxt on a register or memory.
 void Lowering::shift(Emitter& e) {
     const Operand& d = in_.ops[0];
-    if (in_.byte && !op_.bytes) no("this byte form is not known");
     if (d.mode == Mode::Immediate || d.mode == Mode::Label || d.mode == Mode::AutoInc ||
         (d.mode == Mode::Reg && (d.reg < 4)))
         no("this operand is not known here");
@@ -188,7 +187,6 @@ void Lowering::shift(Emitter& e) {
 
 void Lowering::stack(Emitter& e) {
     const Operand& o = in_.ops[0];
-    if (in_.byte) no("a byte push or pop is not known");
     if (op_.form == Form::Push) return push(e, o);
     if (o.mode != Mode::Reg || o.reg < 4) no("pop only into a register is known");
     if (map_.private_slot[o.reg] && no_slots_) return;

@@ -214,7 +214,6 @@ void special(Insn& in, const std::string& mnemonic, const std::vector<Operand>& 
             continue;
         in.op = find_operation(s.becomes);
         in.ops = operand_count(in.op->form) == 1 ? std::vector<Operand>{ops[0]} : std::vector<Operand>{};
-        if (in.op->form == Form::Jump) in.ops[0].mode = Mode::Label;
         return;
     }
     refuse(in.line,
@@ -257,6 +256,7 @@ Insn parse_insn(const std::string& text, int line) {
     }
     in.op = find_operation(mnemonic);
     if (!in.op || in.op->form == Form::Table) refuse(line, "instruction not known", text);
+    if (in.byte && !in.op->bytes) refuse(line, "this byte form is not known", text);
     want(operand_count(in.op->form));
     in.ops = ops;
     if (in.op->form == Form::Jump && ops[0].mode == Mode::Immediate && is_symbol(ops[0].expr))

@@ -66,10 +66,7 @@ const Peephole peepholes[] = {
      }},
     // inc and dec set OF as the add or sub of 1 sets V, and leave CF.
     {"add or sub of #1 or #-1: inc or dec, which leaves CF",
-     [](const Site& x) {
-         return is(x, Shortcut::Step) && x.number && (x.value == 1 || x.value == -1) &&
-                !(x.d.mode == Mode::Reg && x.d.reg == 1);
-     },
+     [](const Site& x) { return is(x, Shortcut::Step) && x.number && (x.value == 1 || x.value == -1); },
      FC, [](Lowering& l, Emitter& e, const Site& x) { step(l, e, x, 1); }},
     // Two steps: the first may set OF where the sum of both does not.
     {"add or sub of #2 or #-2 to REG: two of inc or dec",

@@ -199,6 +199,7 @@ const SlotRule slot_rules[] = {
     {"nothing above the slots addressed", "", true},
     {"SP stepped by a number", "sub #2, r1\nadd #2, r1", true},
     {"SP read as a value", "mov r1, r13", false},
+    {"SP moved by a word in memory", "add 0(r13), r1\nsub 0(r13), r1", false},
     {"SP written as a value", "mov r1, r13\nmov r13, r1", false},
     {"an offset that is not a number", "mov sym(r1), r13", false},
     {"a word below the slot", "sub #2, r1\nmov 0(r1), r13\nadd #2, r1", true},

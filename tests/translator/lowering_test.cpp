@@ -45,7 +45,7 @@ const Lowering shortcuts[] = {
     {"decd", "decd r12", "decw %cx\ndecw %cx"},
     {"incd where V is read", "incd r12\njl .L1\n.L1:", "addw $2, %cx\njl .L1\n.L1:"},
     {"incd of a word in memory", "incd r5", "addw $2, __qdx_r5"},
-    {"add #1 to SP", "add #2, r1\nsub #2, r1", "addw $2, %sp\nsubw $2, %sp"},
+    {"add and sub of #2 to SP", "add #2, r1\nsub #2, r1", "addw $2, %sp\nsubw $2, %sp"},
     // cmp #0 (tst): test, which sets the flags as it does.
     {"tst", "tst r12\njeq .L1\n.L1:", "testw %cx, %cx\nje .L1\n.L1:"},
     {"tst.b", "tst.b r12\njeq .L1\n.L1:", "testb %cl, %cl\nje .L1\n.L1:"},
