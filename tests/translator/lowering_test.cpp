@@ -83,6 +83,9 @@ const Lowering rules[] = {
     {"mov r2 after cmp", "cmp r13, r12\nmov r2, r14", "cmpw %bx, %cx\ncall __qdx_sr_notcf\nmovw %ax, %dx"},
     {"mov r2 after add", "add r13, r12\nmov r2, r14", "addw %bx, %cx\ncall __qdx_sr_cf\nmovw %ax, %dx"},
     {"mov r2 after and", "and r13, r12\nmov r2, r14", "andw %bx, %cx\ncall __qdx_sr_notzf\nmovw %ax, %dx"},
+    // The helpers keep every flag: no pushf around them.
+    {"mov r2 where a flag is read after it", "cmp r13, r12\nmov r2, r14\njeq .L1\n.L1:",
+     "cmpw %bx, %cx\ncall __qdx_sr_notcf\nmovw %ax, %dx\nje .L1\n.L1:"},
     // Memory operands.
     {"on the stack", "mov 2(r1), r12", "mov %sp, %bp\nmovw 2(%bp), %cx"},
     {"on the stack twice, one copy of SP", "mov 2(r1), r12\nmov 4(r1), r13",

@@ -25,6 +25,8 @@ const Refusal refusals[] = {
     {"bic #2, r2", "this write to the status register is not known"},
     {"mov #5, r3", "this destination register is not known"},
     {"call @r12+", "this call is not known"},
+    {"call g", "this call is not known"},
+    {"call #5", "this call is not known"},
     {"call r2", "this call is not known"},
     {"call r1", "this call is not known"},
     {"call #nowhere", "a routine that is neither in this file nor in the runtime"},
