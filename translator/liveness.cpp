@@ -57,7 +57,7 @@ constexpr unsigned all_registers = 0xFFF0;  // r4 to r15
 unsigned word_uses(const Insn& in, bool leaves) {
     unsigned u = 0;
     for (const Operand& o : in.ops)
-        if ((o.mode == Mode::Indexed || o.mode == Mode::Indirect || o.mode == Mode::AutoInc) && o.reg >= 0)
+        if (o.mode == Mode::Indexed || o.mode == Mode::Indirect || o.mode == Mode::AutoInc)
             u |= bit(o.reg);  // an address
     const auto reg = [](const Operand& o) { return o.mode == Mode::Reg ? bit(o.reg) : 0u; };
     switch (in.op->form) {

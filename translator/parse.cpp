@@ -52,23 +52,16 @@ std::string strip_comment(const std::string& s) {
     return s;
 }
 
-// Splits operands at commas outside parentheses and strings.
+// Splits operands at commas outside parentheses (an instruction has no
+// string operand).
 std::vector<std::string> split_operands(const std::string& s) {
     std::vector<std::string> out;
     std::string cur;
     int depth = 0;
-    bool quoted = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (quoted && c == '\\' && i + 1 < s.size()) {
-            cur += c;
-            cur += s[++i];
-            continue;
-        }
-        if (c == '"') quoted = !quoted;
-        if (!quoted && c == '(') ++depth;
-        if (!quoted && c == ')') --depth;
-        if (!quoted && depth == 0 && c == ',') {
+    for (char c : s) {
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        if (depth == 0 && c == ',') {
             out.push_back(trim(cur));
             cur.clear();
             continue;
@@ -86,6 +79,20 @@ constexpr Operation operations[] = {
 #include "operations.def"
 };
 #undef OP
+
+// Each field of a row is one its operation's form reads: a field set
+// where nothing reads it is a mistake in the table.
+constexpr bool rows_are_sound() {
+    for (const Operation& op : operations) {
+        if (op.jump_if != 0 && op.form != Form::Branch) return false;
+        if ((op.known & ~unsigned{FZ | FN | FV}) != 0) return false;  // C's home is `carry`
+        if (op.bytes && op.form != Form::Two && op.form != Form::Rotate) return false;
+        if (op.step != 0 && op.shortcut != Shortcut::Step) return false;
+        if ((op.carry == Carry::None) != ((op.sets & FC) == 0)) return false;
+    }
+    return true;
+}
+static_assert(rows_are_sound(), "operations.def: a field set where its form never reads it");
 
 const Operation* find_operation(const std::string& name) {
     for (const Operation& op : operations)

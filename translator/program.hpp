@@ -84,7 +84,7 @@ struct Item {
     std::string text;  // a directive's line, a label's name
     Insn insn;
     int line = 0;
-    bool text_section = false;
+    bool text_section;
 };
 
 struct Program {
