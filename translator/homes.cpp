@@ -93,11 +93,9 @@ void place(size_t f, const Use& u, bool rec, RegisterMap& m) {
         if (!u.returns || u.pushed.count(r)) own.push_back(r);
         else if (r == 9 || r == 10) return;  // DI or SI stays the caller's
     }
-    const auto weight = [&](int r) {
-        const auto w = u.weight.find(r);
-        return w == u.weight.end() ? 0 : w->second;
-    };
-    std::stable_sort(own.begin(), own.end(), [&](int a, int b) { return weight(a) > weight(b); });
+    // Each register used has its weight.
+    std::stable_sort(own.begin(), own.end(),
+                     [&](int a, int b) { return u.weight.at(a) > u.weight.at(b); });
     const char* homes[] = {"%di", "%si"};
     for (int r : own) m.home[r] = nullptr;
     for (size_t k = 0; k < own.size(); ++k) {

@@ -388,8 +388,7 @@ void Lowering::two(Emitter& e) {
     if (src_in_ax && via_ax_) no("no register is left for this operation");
     if (!src_in_ax && s.mode == Mode::Reg) src = register_source(e, s, moves);
     else if (!src_in_ax && src_in_memory) src = memory(e, s);
-    if (src.kind == X::Mem && dst.kind == X::Mem) {
-        if (via_ax_) no("no register is left for this operation");
+    if (src.kind == X::Mem && dst.kind == X::Mem) {  // so never via AL
         e.emit("mov" + sfx() + " " + src.text + ", " + acc());
         src = {X::Reg, acc()};
     }

@@ -104,6 +104,7 @@ const Lowering rules[] = {
     {"mov.b, the word not read", "mov.b r13, r12\nmov.b r12, &qdx_word\nclr r12",
      "movb %bl, %cl\nmovb %cl, qdx_word\nxor %cx, %cx"},
     {"mov.b into a word in memory", "mov.b r13, r5", "movb %bl, %al\nmovb $0, %ah\nmov %ax, __qdx_r5"},
+    {"add.b on a word in memory", "add.b #16, r5", "addb $16, __qdx_r5\nmovb $0, __qdx_r5+1"},
     {"add.b on SI", "add.b #16, r10", "mov %si, %ax\naddb $16, %al\nmovb $0, %ah\nmov %ax, %si"},
     // One operand.
     {"rra", "rra r12", "sarw %cx"},

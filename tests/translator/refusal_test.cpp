@@ -76,6 +76,7 @@ const Refusal refusals[] = {
     {"call #g\njeq .L1", "a jump on a flag that is not known"},
     {"xor r12, r13\nmov r2, r14", "the status register is read where its flags are not known"},
     {"call #g\nmov r2, r14", "the status register is read where its flags are not known"},
+    {"cmp r12, r13\njeq .LJ\nadd r12, r13\n.LJ:\nmov r2, r14", "the status register is read where the carry is not known"},
     {"tst r12\nmov.b r2, r14", "a byte read of the status register is not known"},
     {"call #g\nrrc r13", "rrc where the carry is not known"},
     {"and r12, r13\naddc r12, r13", "addc where the carry is not known"},

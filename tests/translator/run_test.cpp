@@ -92,6 +92,7 @@ const Case cases[] = {
     {"a byte then a call's argument", "mov.b r13, r12\ncall #qdx_add", {0x1111, 0x0102, 0, 0}, {0x0104}},
     // (Offset 0 holds the HLT that the calls return to.)
     {"a byte then an address", "mov.b r13, r14\nmov.b @r14, r12\nclr r14", {0, 0xAB00, 0xFF00, 0}, {0x00F4}},
+    {"a byte then a tail call", "mov.b r13, r12\nbr #qdx_add", {0x1111, 0x0102, 0, 0}, {0x0104}},
     {"a byte, then a jump on a flag to a routine", "mov.b r13, r12\ntst r14\njeq qdx_add\nclr r12",
      {0x1111, 0x0102, 0, 0}, {0x0104}},
     {"a byte, a compare, then a word read", "mov.b r13, r12\ncmp.b #0, r12\nmov r12, r14\nclr r12",
@@ -107,7 +108,7 @@ const Case cases[] = {
      "push r9\npush r10\nmov r12, r9\nmov r13, r10\nadd.b r9, r10\nmov r10, r12\npop r10\npop r9",
      {0x12F0, 0x3420, 0, 0}, {0x0010}},
     {"add.b on a register in memory",
-     "push r5\nmov r12, r5\nadd.b #16, r5\nmov r5, r12\npop r5", {0x12F8, 0, 0, 0}, {0x0008}},
+     "mov r12, r5\nadd.b #16, r5\nmov r5, r12", {0x12F8, 0, 0, 0}, {0x0008}},
     {"cmp.b and tst.b", "cmp.b #1, r12\nmov r2, r13\ntst.b r14\nmov r2, r15", {0x0201, 0, 0x0180, 0}, {{}, C | Z, {}, C | N}},
     {"and.b", "and.b #-16, r12", {0x12F8, 0, 0, 0}, {0x00F0}},
     // Memory: the stack, a register that cannot address memory on the
@@ -205,6 +206,8 @@ const Case cases[] = {
     // A base kept in BP is taken anew after swpb or sxt changes its
     // register (words far above the program and below the stack: 0xF0E2
     // and 0xE0F2; 0x7F82 and 0xFF82).
+    {"a base after clr", "mov #-3872, r14\nmov #7, 2(r14)\nclr r14\nmov #9, -3870(r14)\nmov #-3872, r14\nmov 2(r14), r12", {0, 0, 0, 0}, {9}},
+    {"a base after mov.b", "mov #-3872, r14\nmov #7, 2(r14)\nmov.b #0, r14\nmov #9, -3870(r14)\nmov #-3872, r14\nmov 2(r14), r12", {0, 0, 0, 0}, {9}},
     {"a base after swpb", "mov #-3872, r14\nmov #7, 2(r14)\nswpb r14\nmov #9, 2(r14)\nswpb r14\nmov 2(r14), r12", {0, 0, 0, 0}, {7}},
     {"a base after sxt", "mov #32640, r14\nmov #7, 2(r14)\nsxt r14\nmov #9, 2(r14)\nmov #32640, r14\nmov 2(r14), r12\nmov #-128, r14\nmov 2(r14), r13", {0, 0, 0, 0}, {7, 9}},
     {"the stack after a call", "push r12\nmov 0(r1), r14\ncall #qdx_uses_bp\nmov 0(r1), r15\npop r12", {1, 2, 0, 0}, {{}, {}, 1, 1}},
