@@ -248,6 +248,21 @@ TEST(TranslatorSlots, NoneWithoutAPrivateWord) {
     EXPECT_EQ(functions[0], "function f r8=%di r9=%si");
 }
 
+// A callee-saved register a function only reads keeps its home, and the
+// others are placed; but DI or SI, read and not saved, holds the caller's
+// r9 or r10, so then nothing moves.
+TEST(TranslatorHomes, ARegisterReadAndNotSaved) {
+    const std::string saves = "\t.globl\tf\n\t.type\tf,@function\nf:\n\tpush\tr8\n\tpush\tr10\n"
+                              "\tmov\tr12, r8\n\tadd\tr8, r8\n\tmov\tr13, r10\n";
+    const std::string ends = "\tadd\tr10, r12\n\tpop\tr10\n\tpop\tr8\n\tret\n";
+    const std::vector<std::string> r5 = functions_of("homes_r5", saves + "\tadd\tr5, r12\n" + ends);
+    ASSERT_FALSE(r5.empty());
+    EXPECT_EQ(r5[0], "function f r8=%di");  // r10 at its own home, SI
+    const std::vector<std::string> r9 = functions_of("homes_r9", saves + "\tadd\tr9, r12\n" + ends);
+    ASSERT_FALSE(r9.empty());
+    EXPECT_EQ(r9[0], "function f");
+}
+
 // Where each function begins: at each label named a function, called, or
 // global; not at another label, nor at one only jumped to.
 struct Boundary {

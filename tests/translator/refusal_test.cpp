@@ -127,6 +127,39 @@ TEST(TranslatorRefuses, AFlagReadAtAnEntry) {
     EXPECT_EQ(t.exit_code, 1);
 }
 
+// The same where the entry is the file's first line.
+TEST(TranslatorRefuses, AFlagReadAtTheFirstLine) {
+    const process::Result t = harness::translate("f:\n\tjeq\t.L1\n.L1:\n\tret\n\t.type\tf,@function\n",
+                                                 "refused_first_entry");
+    EXPECT_EQ(t.err, harness::work("refused_first_entry.msp430.s") +
+                         ":1: a flag is read before anything sets it: f\n");
+    EXPECT_EQ(t.exit_code, 1);
+}
+
+// SP as a source where the flags are kept around the instruction (pushf
+// has moved it).
+TEST(TranslatorRefuses, SPReadInsideKeptFlags) {
+    const process::Result t =
+        harness::translate(harness::function("cmp r12, r13\nbis r1, r14\njeq .L1\n.L1:"), "refused_sp_kept");
+    EXPECT_EQ(t.err, harness::work("refused_sp_kept.msp430.s") + ":6: SP read inside kept flags: bis r1, r14\n");
+    EXPECT_EQ(t.exit_code, 1);
+}
+
+// How it is called: two file names, or --facts and two; a file it cannot
+// read. Exit 2 for both, and nothing written.
+TEST(TranslatorRefuses, AWrongCall) {
+    process::Options o;
+    o.args = {"only-one.s"};
+    const process::Result a = process::run(o, QDX_TRANSLATOR);
+    EXPECT_EQ(a.exit_code, 2);
+    EXPECT_EQ(a.err, "usage: msp430_to_8086 [--facts] INPUT.s OUTPUT\n");
+    o.args = {harness::work("nowhere.s"), harness::work("nowhere.8086.s")};
+    const process::Result b = process::run(o, QDX_TRANSLATOR);
+    EXPECT_EQ(b.exit_code, 2);
+    EXPECT_EQ(b.err, "msp430_to_8086: cannot read " + harness::work("nowhere.s") + "\n");
+    EXPECT_FALSE(std::ifstream(harness::work("nowhere.8086.s")).good());
+}
+
 // A jump table's entries are labels of the code, and it has some.
 TEST(TranslatorRefuses, AJumpTableThatIsNotOfLabels) {
     const std::string table = "br .LT(r13)\n.LA:\n\t.section .rodata\n.LT:\n";
