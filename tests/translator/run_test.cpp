@@ -207,7 +207,7 @@ const Case cases[] = {
     // register (words far above the program and below the stack: 0xF0E2
     // and 0xE0F2; 0x7F82 and 0xFF82).
     {"a base after clr", "mov #-3872, r14\nmov #7, 2(r14)\nclr r14\nmov #9, -3870(r14)\nmov #-3872, r14\nmov 2(r14), r12", {0, 0, 0, 0}, {9}},
-    {"a base after mov.b", "mov #-3872, r14\nmov #7, 2(r14)\nmov.b #0, r14\nmov #9, -3870(r14)\nmov #-3872, r14\nmov 2(r14), r12", {0, 0, 0, 0}, {9}},
+    {"a base after mov.b", "mov #-3872, r14\nmov #7, 2(r14)\nmov.b #1, r14\nmov #9, -3871(r14)\nmov #-3872, r14\nmov 2(r14), r12", {0, 0, 0, 0}, {9}},
     {"a base after swpb", "mov #-3872, r14\nmov #7, 2(r14)\nswpb r14\nmov #9, 2(r14)\nswpb r14\nmov 2(r14), r12", {0, 0, 0, 0}, {7}},
     {"a base after sxt", "mov #32640, r14\nmov #7, 2(r14)\nsxt r14\nmov #9, 2(r14)\nmov #32640, r14\nmov 2(r14), r12\nmov #-128, r14\nmov 2(r14), r13", {0, 0, 0, 0}, {7, 9}},
     {"the stack after a call", "push r12\nmov 0(r1), r14\ncall #qdx_uses_bp\nmov 0(r1), r15\npop r12", {1, 2, 0, 0}, {{}, {}, 1, 1}},
