@@ -41,6 +41,8 @@ const Lowering shortcuts[] = {
     {"inc.b", "inc.b r12\nmov.b r12, &qdx_word\nclr r12", "incb %cl\nmovb %cl, qdx_word\nxor %cx, %cx"},
     {"inc where the carry is read", "inc r12\njhs .L1\n.L1:", "addw $1, %cx\njc .L1\n.L1:"},
     {"inc where V is read", "inc r12\njl .L1\n.L1:", "incw %cx\njl .L1\n.L1:"},
+    {"inc where Z is read", "inc r12\njeq .L1\n.L1:", "incw %cx\nje .L1\n.L1:"},
+    {"dec where Z and N are read", "dec r13\njne .L1\njn .L1\n.L1:", "decw %bx\njne .L1\njs .L1\n.L1:"},
     {"incd", "incd r12", "incw %cx\nincw %cx"},
     {"decd", "decd r12", "decw %cx\ndecw %cx"},
     {"incd where V is read", "incd r12\njl .L1\n.L1:", "addw $2, %cx\njl .L1\n.L1:"},

@@ -253,6 +253,12 @@ TEST_P(TranslatorRun, DoesWhatTheMsp430Does) {
 INSTANTIATE_TEST_SUITE_P(Forms, TranslatorRun, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case>& info) { return test_name(info.param.name); });
 
+std::string repeated(const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += s;
+    return out;
+}
+
 // A function that nothing calls by name, only through its address, is a
 // function of its own: the one before it, which does without its private
 // words' stack slots, does not lend it that, and its stack argument is
@@ -260,8 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, TranslatorRun, testing::ValuesIn(cases),
 TEST(TranslatorRun, AFunctionReachedOnlyThroughItsAddress) {
     const std::string before =
         "\t.globl\tbefore\n\t.type\tbefore,@function\nbefore:\n\tpush\tr8\n\tpush\tr9\n"
-        "\tpush\tr10\n\tmov\tr12, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n\tadd\tr8, r12\n"
-        "\tadd\tr8, r12\n\tadd\tr8, r12\n\tadd\tr9, r12\n\tadd\tr9, r12\n\tadd\tr10, r12\n"
+        "\tpush\tr10\n\tmov\tr12, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n\tadd\tr10, r12\n" +
+        repeated("\tadd\tr8, r12\n\tadd\tr9, r12\n", 6) +
         "\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tret\n";
     const std::string by_address =
         "\t.type\tby_address,@function\nby_address:\n\tpush\tr10\n\tmov\t4(r1), r10\n"
