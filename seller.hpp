@@ -17,6 +17,8 @@ inline constexpr Settings seller{
     .product = "QDX",
     // The version, in the banner and file names: a digit, then A-Za-z0-9.+~ (53 with the name).
     .version = "1.1",
+    // Who answers for the package: its Maintainer, as "Name <address>".
+    .contact = "QDX order program authors <qdx@example.org>",
     // Whom the cheque is payable to, the address's first line: 1 to 19 characters.
     .payee_name = "Maplewick Softworks",
     // The payee's street, town and postal lines: 1 to 64 characters each.
@@ -25,21 +27,24 @@ inline constexpr Settings seller{
     .payee_postal = "Z9Z 9Z9  CANADA",
     // The first copy's price in dollars: 1 to 99.
     .first_copy_price = 28,
-    // The copies after the first: up to 12 {copies, dollars each} rows, prices 1 to 99 (*).
-    .schedule = {{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8}},
+    // The price list, up to 11 {from copy, dollars each} rows (*): {2, 22} prices the 2nd
+    // copy on at $22 each, {6, 18} the 6th on at $18 (so copies 2 to 5 at $22), and so on.
+    .schedule = {{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}},
     // The notice says the price of more copies than this is negotiable: 1 to max_copies.
     .negotiable_over = 200,
     // The most copies one order takes: 1 to 999.
     .max_copies = 999,
-    // The first diskette outside Canada and the U.S.A. (inside, it is free): 1 to 9999 dollars.
+    // The first diskette outside Canada and the U.S.A. (inside, it is free): 1 dollar or more (*).
     .outside_delivery_charge = 8,
     // Each diskette after the first: 1 dollar or more (*).
     .additional_diskette_price = 1,
 };
 
-// (*) The rows must hold max_copies - 1 copies; the last row a largest order
-// reaches takes the rest. No amount of the largest order (every copy, a
-// diskette each, delivered outside Canada and the U.S.A.), nor its subtotal
-// or total, may pass 9999 dollars. Texts are printable ASCII.
+// (*) The first row is from copy 2; each row is from a later copy than the
+// one before, at a price of 1 to 99 dollars no higher than the one before
+// (or the first copy's). The largest order (every copy, a diskette each,
+// delivered outside Canada and the U.S.A.) may come to at most 65,535
+// dollars; its amounts are shown as wide as its total needs. Texts are
+// printable ASCII.
 
 }  // namespace qdx

@@ -1,15 +1,17 @@
 # What a seller ships, made from this tree and this configuration.
 #
 # qdx.1, README.md and windows-README.txt in the build tree: the man page
-# and the READMEs of the package and the zip, their worked example and
-# prices read from the screen of the program built here.
+# and the READMEs of the package (a buyer's) and the zip, their worked
+# example and prices read from the screen of the program built here, the
+# payee from the seller's facts.
 set(QDX_DOCS ${CMAKE_CURRENT_BINARY_DIR}/qdx.1 ${CMAKE_CURRENT_BINARY_DIR}/README.md
   ${CMAKE_CURRENT_BINARY_DIR}/windows-README.txt)
 add_custom_command(OUTPUT ${QDX_DOCS}
   COMMAND ${CMAKE_COMMAND} -DQDX=$<TARGET_FILE:qdx> -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
-          -DOUT_DIR=${CMAKE_CURRENT_BINARY_DIR} -DPRODUCT=${QDX_PRODUCT} -DVERSION=${QDX_VERSION}
+          -DOUT_DIR=${CMAKE_CURRENT_BINARY_DIR} -DFACTS=${QDX_FACTS_DIR}/facts.cmake
           -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_docs.cmake
-  DEPENDS qdx ${QDX_SELLER_FILE} ${CMAKE_CURRENT_SOURCE_DIR}/qdx.1.in ${CMAKE_CURRENT_SOURCE_DIR}/README.md
+  DEPENDS qdx ${QDX_SELLER_FILE} ${CMAKE_CURRENT_SOURCE_DIR}/qdx.1.in
+          ${CMAKE_CURRENT_SOURCE_DIR}/packaging/README.in
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows-README.txt.in
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_docs.cmake
   COMMENT "Making the man page and the READMEs from the program's own screen"
@@ -20,7 +22,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.md DESTINATION ${CMAKE_INSTALL_
 
 # cmake --build build --target preview: the form of the worked example as
 # the printer gets it, in preview/form.txt, and as one page of PDF where
-# cupsfilter or Ghostscript can make one. Nothing goes to a print queue.
+# Ghostscript can make one. Nothing goes to a print queue.
 add_custom_target(preview
   COMMAND ${CMAKE_COMMAND} -DQDX=$<TARGET_FILE:qdx>
           -DOUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/preview
@@ -56,6 +58,7 @@ set(QDX_DIST_ARGUMENTS
   -DDIST_DIR=${CMAKE_CURRENT_BINARY_DIR}/dist -DPRODUCT=${QDX_PRODUCT} -DVERSION=${QDX_VERSION}
   -DQDX=$<TARGET_FILE:qdx> -DQDX_COM=${QDX_DIST_COM} -DWEB_TREE=${QDX_DIST_WEB_TREE}
   -DWINDOWS_TREE=${QDX_DIST_WINDOWS_TREE} -DWERROR=${QDX_WERROR} -DSELLER=${QDX_SELLER_FILE}
+  -DFACTS=${QDX_FACTS_DIR}/facts.cmake
   -DGENERATOR=${CMAKE_GENERATOR})
 add_custom_target(dist
   COMMAND ${CMAKE_COMMAND} ${QDX_DIST_ARGUMENTS} -DPARTS=linux,com,web,windows,zip,deb

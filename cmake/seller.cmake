@@ -1,36 +1,51 @@
-# The product's name and version, read from seller.hpp (or the file
-# QDX_SELLER names, built in its place), the one place they are written:
-# the package, the zip and the man page carry them. An edit of the file
-# configures the build again.
+# The seller's settings: seller.hpp at the top of the tree, or the file
+# QDX_SELLER names (the tests build a second seller this way), whose copy
+# is then found first on every include path.
+#
+# Their facts (the product, version, contact and the rest, and the
+# program's first screen from its text pool) come from the compiler's own
+# reading of them: cmake/seller_facts.cpp, built and run
+# here, prints them, or the first setting that cannot work, once, at its
+# line, and the build stops there. An edit of the file configures the
+# build again.
 set(QDX_SELLER "" CACHE FILEPATH "Another seller's settings to build in place of seller.hpp")
 if(QDX_SELLER)
   get_filename_component(QDX_SELLER_FILE "${QDX_SELLER}" ABSOLUTE)
+  set(QDX_SELLER_DIR ${CMAKE_CURRENT_BINARY_DIR}/seller)
+  configure_file(${QDX_SELLER_FILE} ${QDX_SELLER_DIR}/seller.hpp COPYONLY)
+  set(QDX_SELLER_NAME "${QDX_SELLER}")
 else()
-  set(QDX_SELLER_FILE "${CMAKE_CURRENT_SOURCE_DIR}/seller.hpp")
+  set(QDX_SELLER_FILE ${CMAKE_CURRENT_SOURCE_DIR}/seller.hpp)
+  set(QDX_SELLER_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(QDX_SELLER_NAME seller.hpp)
 endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QDX_SELLER_FILE}")
+file(GLOB QDX_TEXT_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/text/*.hpp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QDX_SELLER_FILE}"
+  "${CMAKE_CURRENT_SOURCE_DIR}/order/settings.hpp" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/seller_facts.cpp"
+  ${QDX_TEXT_HEADERS})
 
-function(qdx_seller_string name out)
-  file(STRINGS "${QDX_SELLER_FILE}" lines REGEX "^[ \t]*\\.${name}[ \t]*=")
-  list(LENGTH lines count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "seller.hpp: .${name} must be set once, on a line of its own, as "
-                        ".${name} = \"...\", (found ${count} such lines)")
-  endif()
-  if(NOT lines MATCHES "^[ \t]*\\.${name}[ \t]*=[ \t]*\"([^\"\\\\]*)\"[ \t]*,")
-    message(FATAL_ERROR "seller.hpp: .${name} must be one plain string literal: ${lines}")
-  endif()
-  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-endfunction()
-
-qdx_seller_string(product QDX_PRODUCT)
-qdx_seller_string(version QDX_VERSION)
-# A Debian upstream version and a file name: a digit first, then letters,
-# digits, dots, plus signs and tildes.
-if(NOT QDX_VERSION MATCHES "^[0-9][A-Za-z0-9.+~]*$")
-  message(FATAL_ERROR "seller.hpp: .version \"${QDX_VERSION}\" must start with a digit and hold "
-                      "only letters, digits, '.', '+' and '~' (it names the package and the zip)")
+# A compiler for this machine, even in a cross build; clang's reading puts
+# each price row at its own line.
+find_program(QDX_HOST_CXX NAMES clang++ c++ g++ NO_CMAKE_FIND_ROOT_PATH
+  DOC "The C++ compiler that reads the seller's settings for the build")
+if(NOT QDX_HOST_CXX)
+  message(FATAL_ERROR "No C++ compiler for this machine (clang++, c++ or g++) to read seller.hpp")
 endif()
-if(QDX_PRODUCT STREQUAL "")
-  message(FATAL_ERROR "seller.hpp: .product must not be empty")
+set(QDX_FACTS_DIR ${CMAKE_CURRENT_BINARY_DIR}/seller-facts)
+file(MAKE_DIRECTORY ${QDX_FACTS_DIR})
+execute_process(
+  COMMAND ${QDX_HOST_CXX} -std=c++20 -I ${QDX_SELLER_DIR} -I ${CMAKE_CURRENT_SOURCE_DIR}
+          ${CMAKE_CURRENT_SOURCE_DIR}/cmake/seller_facts.cpp -o ${QDX_FACTS_DIR}/seller_facts
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "${QDX_SELLER_NAME} does not compile:\n${out}")
 endif()
+execute_process(COMMAND ${QDX_FACTS_DIR}/seller_facts ${QDX_SELLER_NAME}
+  RESULT_VARIABLE code OUTPUT_FILE ${QDX_FACTS_DIR}/facts.cmake ERROR_VARIABLE problem)
+if(NOT code EQUAL 0)
+  # As it is, one line a problem, as a compiler says it.
+  string(STRIP "${problem}" problem)
+  message(NOTICE "${problem}")
+  message(FATAL_ERROR "The build stops here: the setting above cannot work.")
+endif()
+include(${QDX_FACTS_DIR}/facts.cmake)

@@ -122,6 +122,18 @@ consteval auto pieces(Piece... given) {
 template <auto list>
 inline constexpr auto script = script_detail::trimmed<list>();
 
+// The line ends a script writes: what a page's count of lines is made of.
+template <size_t N, size_t M>
+consteval uint16_t line_ends(const Script<N, M>& s) {
+    uint16_t n = 0;
+    for (size_t i = 0; s.bytes[i] != script_code::end_of_script;) {
+        const uint8_t code = s.bytes[i];
+        if (code == script_code::line_end) ++n;
+        i += code <= script_code::longest_slice ? 3 : 1;
+    }
+    return n;
+}
+
 // Writes every piece of a script; number fields take `numbers` in order.
 void write_pieces(Channel channel, const uint8_t* codes, const uint16_t* numbers);
 

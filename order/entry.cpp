@@ -15,6 +15,7 @@ Order order;
 namespace {
 
 constexpr Channel out = channel_output;
+constexpr uint16_t max_copies = seller.max_copies;
 
 using namespace text;
 
@@ -36,7 +37,7 @@ void run_order_dialog() {
 
     write_script(out, start_up);
 
-    order.copies = ask_number(copies_attempt, seller.max_copies);
+    order.copies = ask_number(copies_attempt, max_copies);
     build_price_lines(order.copies);
     if (order.copies > 1) order.diskettes = ask_number(diskettes_attempt, order.copies);
     order.delivery = ask_letter(delivery_attempt);

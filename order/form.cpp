@@ -35,7 +35,7 @@ constexpr auto form_head = script<pieces(
     sp(11), u(18), sp(5), u(45), crlf,                                      // 15
     sp(11), postal_label, sp(8), department_label, crlf,                    // 16
     crlf,                                                                   // 17
-    sp(11), head(telephone_field, 18), sp(5), telephone_field, sp(5),
+    sp(11), short_telephone_field, sp(5), telephone_field, sp(5),
     telephone_field, crlf,                                                  // 18
     sp(11), telephone, home, sp(7), telephone, business, sp(5), fax_label,
     crlf,                                                                   // 19
@@ -56,12 +56,18 @@ constexpr auto form_tail = script<pieces(
     crlf, crlf,
     payment, payee_name, mail_to, crlf,
     crlf,
-    sp(15), payee_name, crlf,
-    sp(15), payee_street, crlf,
-    sp(15), payee_town, crlf,
-    sp(15), payee_postal, crlf,
+    sp(layout::address_indent), payee_name, crlf,
+    sp(layout::address_indent), payee_street, crlf,
+    sp(layout::address_indent), payee_town, crlf,
+    sp(layout::address_indent), payee_postal, crlf,
     crlf,
     thank_you, page_end)>;
+
+// The largest order's form fits its one sheet (text/layout.hpp counts the
+// lines each part takes, and the settings' check refuses a price list
+// longer than that); the page's end ends the last line.
+static_assert(line_ends(form_head) == layout::above_summary);
+static_assert(line_ends(form_tail) + 1 == layout::below_summary);
 
 constexpr auto print_attempt = script<pieces(crlf, print_prompt)>;
 

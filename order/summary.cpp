@@ -14,12 +14,16 @@ using namespace text;
 
 // The widths of the summary's number fields; the unit prices' and the
 // amounts' are those of the pool's prices (text/pool.hpp).
-constexpr uint16_t count_width = 3;
+constexpr uint16_t count_width = layout::count_width;
 constexpr uint16_t unit_price_width = pool_detail::unit_price_width;
 constexpr uint16_t amount_width = pool_detail::amount_width;
+constexpr uint16_t first_copy_price = seller.first_copy_price;
+constexpr uint16_t outside_delivery_charge = seller.outside_delivery_charge;
+constexpr uint16_t additional_diskette_price = seller.additional_diskette_price;
 
-// The "$" of every amount stands in column 46, the amount in columns 47 to
-// 50 and its ".00" in 51 to 53; rules run from column 11 to 53.
+// The "$" of every amount stands in column 46, the amount in the
+// amount_width columns after it (47 to 50 with four) and then its ".00";
+// rules run from column 11 to 53.
 constexpr auto first_copy_line =
     script<pieces(blanks(13), first_copy, first_copy_dots, first_copy_amount, cents, crlf)>;
 constexpr auto copies_line =  // count, unit price, amount
@@ -34,6 +38,12 @@ constexpr auto additional_line =  // extra diskettes, their price
                   number(amount_width), cents, crlf)>;
 constexpr auto total_line =
     script<pieces(total_line_start, otal, number(amount_width), taxes_included, crlf)>;
+
+// The lines of the largest order's summary but its price rows, as the
+// page's count has them (text/layout.hpp).
+static_assert(line_ends(first_copy_line) + 2 * line_ends(rule_line) + line_ends(subtotal_line) +
+                  1 + line_ends(additional_line) + line_ends(total_line) ==
+              layout::summary_but_rows);
 
 }  // namespace
 
@@ -53,7 +63,7 @@ void build_price_lines(uint16_t copies) {
 }
 
 void write_summary(Channel channel, const Order& order) {
-    uint16_t total = seller.first_copy_price;
+    uint16_t total = first_copy_price;
     write_script(channel, first_copy_line);
 
     for (const PriceLine* line = price_lines; line->copies != 0; ++line) {
@@ -70,13 +80,13 @@ void write_summary(Channel channel, const Order& order) {
         write_text(channel, free_of_charge);
     } else {
         write_text(channel, first_diskette_charge);
-        total = static_cast<uint16_t>(total + seller.outside_delivery_charge);
+        total = static_cast<uint16_t>(total + outside_delivery_charge);
     }
     write_crlf(channel);
 
     if (order.diskettes > 1) {
         const uint16_t extra = order.diskettes - 1;
-        const uint16_t amount = static_cast<uint16_t>(extra * seller.additional_diskette_price);
+        const uint16_t amount = static_cast<uint16_t>(extra * additional_diskette_price);
         total = static_cast<uint16_t>(total + amount);
         write_script(channel, additional_line, {extra, amount});
     }

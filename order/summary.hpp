@@ -10,9 +10,11 @@
 
 namespace qdx {
 
-// The schedule as the program carries it: the seller's rows that the
-// largest order reaches (seller.hpp), in order, pricing the copies after
-// the first. The last of them takes all the rest of the largest order.
+// The schedule as the program carries it: the bands of the seller's price
+// list (seller.hpp) that the largest order reaches, in order, pricing the
+// copies after the first, each the copies from its row's copy to the next
+// row's. The last of them takes all the rest of the largest order. Made
+// when the program is built, they cost nothing when it runs.
 inline constexpr size_t tiers_in_use = rows_in_use(seller);
 
 struct Schedule {
@@ -23,7 +25,7 @@ struct Schedule {
 
 consteval Schedule schedule_in_use() {
     Schedule s{};
-    for (size_t i = 0; i < tiers_in_use; ++i) s.rows[i] = seller.schedule[i];
+    for (size_t i = 0; i < tiers_in_use; ++i) s.rows[i] = band(seller, i);
     return s;
 }
 

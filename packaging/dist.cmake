@@ -12,12 +12,69 @@
 # there but whose build fails stops the run.
 cmake_minimum_required(VERSION 3.25)
 foreach(variable SOURCE_DIR BINARY_DIR DIST_DIR PRODUCT VERSION QDX QDX_COM WEB_TREE
-                 WINDOWS_TREE WERROR GENERATOR PARTS SELLER)
+                 WINDOWS_TREE WERROR GENERATOR PARTS SELLER FACTS)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "dist.cmake needs -D${variable}=...")
   endif()
 endforeach()
 string(REPLACE "," ";" PARTS "${PARTS}")
+# Words wrapped to lines of at most `width` characters, each line after
+# `indent`, for a package's description.
+function(qdx_wrap text width indent out)
+  string(REPLACE " " ";" words "${text}")
+  set(lines "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${indent}${line} ${word}" length)
+    if(line STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER width)
+      string(APPEND lines "${indent}${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${out} "${lines}${indent}${line}\n" PARENT_SCOPE)
+endfunction()
+
+# debian/control, copyright and changelog in `debian` made the seller's,
+# from the facts QDX_PRODUCT, QDX_VERSION and QDX_CONTACT.
+function(qdx_seller_control debian)
+  file(READ "${debian}/control" control)
+  string(REGEX REPLACE "\nMaintainer:[^\n]*" "\nMaintainer: ${QDX_CONTACT}" control "${control}")
+  string(FIND "${control}" "\nDescription:" at)
+  string(SUBSTRING "${control}" 0 ${at} control)
+  set(synopsis "order copies of ${QDX_PRODUCT} and print the order form")
+  string(LENGTH "${synopsis}" length)
+  if(length GREATER 72)
+    set(synopsis "take orders for ${QDX_PRODUCT}")
+  endif()
+  qdx_wrap("A small console program that takes an order for copies of ${QDX_PRODUCT}: it asks how many copies, how many diskettes and whether delivery is to Canada or the U.S.A., shows the priced summary, and on request prints a fill-in order form to mail in with a cheque." 79 " " first)
+  qdx_wrap("The form goes to the print spooler through lp, or to file descriptor 4 when that is open. The package also holds, in /usr/share/qdx, qdx.com, the same program for DOS, and qdx.html, the same program as one web page that prints the form through the browser." 79 " " second)
+  file(WRITE "${debian}/control" "${control}\nDescription: ${synopsis}\n${first} .\n${second}")
+
+  file(READ "${debian}/copyright" copyright)
+  string(REGEX REPLACE "\nUpstream-Contact:[^\n]*" "\nUpstream-Contact: ${QDX_CONTACT}" copyright
+         "${copyright}")
+  file(WRITE "${debian}/copyright" "${copyright}")
+
+  # The package's version is the product's: a changelog whose entry names
+  # another version, or is signed by another, is replaced by one entry
+  # for this one (the history of another version is not this seller's).
+  file(STRINGS "${debian}/changelog" top LIMIT_COUNT 1)
+  file(STRINGS "${debian}/changelog" signature REGEX "^ -- " LIMIT_COUNT 1)
+  string(FIND "${signature}" " -- ${QDX_CONTACT}  " signed)
+  if(NOT top MATCHES "^qdx \\(${QDX_VERSION}-[0-9]+\\) " OR NOT signed EQUAL 0)
+    string(TIMESTAMP now "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    qdx_wrap("${QDX_PRODUCT} ${QDX_VERSION}: the order program with its man page, and qdx.com and qdx.html, the same program for DOS and as one web page." 76 "    " entry)
+    string(REGEX REPLACE "^    " "  * " entry "${entry}")
+    file(WRITE "${debian}/changelog"
+         "qdx (${QDX_VERSION}-1) unstable; urgency=medium\n\n${entry}\n"
+         " -- ${QDX_CONTACT}  ${now}\n")
+  endif()
+endfunction()
+
 # The seller's settings the build tree was made with: seller.hpp, or the
 # file its QDX_SELLER named, which the other builds then take too.
 set(other_seller "")
@@ -206,20 +263,11 @@ if("deb" IN_LIST PARTS)
     if(NOT other_seller STREQUAL "")
       file(COPY_FILE "${SELLER}" "${tree}/seller.hpp")
     endif()
-    # The package's version is the product's: a changelog whose entry
-    # names another version is replaced, in the copy, by one entry for
-    # this one (the history of another version is not this seller's).
-    file(STRINGS "${tree}/debian/changelog" top LIMIT_COUNT 1)
-    if(NOT top MATCHES "^qdx \\(${VERSION}-[0-9]+\\) ")
-      file(STRINGS "${tree}/debian/control" maintainer REGEX "^Maintainer:")
-      string(REGEX REPLACE "^Maintainer:[ \t]*" "" maintainer "${maintainer}")
-      string(TIMESTAMP now "%a, %d %b %Y %H:%M:%S +0000" UTC)
-      file(WRITE "${tree}/debian/changelog"
-           "qdx (${VERSION}-1) unstable; urgency=medium\n\n"
-           "  * ${PRODUCT} ${VERSION}: the order program with its man page, and\n"
-           "    qdx.com and qdx.html, the same program for DOS and as one web page.\n\n"
-           " -- ${maintainer}  ${now}\n")
-    endif()
+    # The package is the seller's: its Maintainer, its Upstream-Contact
+    # and its changelog's signature are the seller's contact, and its
+    # description names the product, wrapped for any length of its name.
+    include("${FACTS}")
+    qdx_seller_control("${tree}/debian")
     file(STRINGS "${tree}/debian/changelog" top LIMIT_COUNT 1)
     string(REGEX REPLACE "^qdx \\(([^)]*)\\).*" "\\1" deb_version "${top}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=MAKEFLAGS --unset=MFLAGS

@@ -1,20 +1,25 @@
 # Makes the man page and the packaged READMEs for the program just built:
-#   cmake -DQDX=build/qdx -DSOURCE_DIR=. -DOUT_DIR=build -DPRODUCT=QDX -DVERSION=1.1
+#   cmake -DQDX=build/qdx -DSOURCE_DIR=. -DOUT_DIR=build -DFACTS=build/seller-facts/facts.cmake
 #         -P packaging/make_docs.cmake
+# FACTS is the seller's facts as the build read them (cmake/seller.cmake):
+# the product, the version and whom to pay.
 # Their worked example (6 copies, 2 diskettes, delivered in Canada) is the
 # program's own screen, and every price and limit they name is read from
 # what the program prints, so the documents show what this build of the
 # program does, for whatever seller it was built.
 #
-# Writes OUT_DIR/qdx.1 (from qdx.1.in), OUT_DIR/README.md (the tree's
-# README.md with its worked example made anew) and
+# Writes OUT_DIR/qdx.1 (from qdx.1.in), OUT_DIR/README.md (the package's
+# README, a buyer's, from packaging/README.in) and
 # OUT_DIR/windows-README.txt (from packaging/windows-README.txt.in).
 cmake_minimum_required(VERSION 3.25)
-foreach(variable QDX SOURCE_DIR OUT_DIR PRODUCT VERSION)
+foreach(variable QDX SOURCE_DIR OUT_DIR FACTS)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "make_docs.cmake needs -D${variable}=...")
   endif()
 endforeach()
+include("${FACTS}")
+set(PRODUCT "${QDX_PRODUCT}")
+set(VERSION "${QDX_VERSION}")
 file(MAKE_DIRECTORY "${OUT_DIR}/docs-input")
 
 # The screen of one run with these answers, with LF line ends. N to the
@@ -81,15 +86,64 @@ value_of("${example}" "\\(1-([0-9]+)\\)" "largest order" max_copies)
 value_of("${example}" "Over ([0-9]+) copies" "negotiable limit" negotiable_over)
 screen_of("${max_copies} 1 n N" largest)
 value_of("${largest}" "1 copy +@ \\$ *([0-9]+) " "first copy's price" first_copy)
-string(REGEX MATCHALL "copies @ \\$ *[0-9]+ each" rows "${largest}")
+string(REGEX MATCHALL "[0-9]+ copies @ \\$ *[0-9]+ each" rows "${largest}")
 list(LENGTH rows row_count)
 if(row_count EQUAL 0)
   message(FATAL_ERROR "The summary of ${max_copies} copies shows no row of the schedule:\n${largest}")
 endif()
-list(GET rows 0 first_row)
-list(GET rows -1 last_row)
-string(REGEX REPLACE "[^0-9]" "" highest "${first_row}")
-string(REGEX REPLACE "[^0-9]" "" lowest "${last_row}")
+# "2nd", "11th", "101st".
+function(ordinal n out)
+  math(EXPR tens "${n} % 100")
+  math(EXPR ones "${n} % 10")
+  if(tens GREATER_EQUAL 11 AND tens LESS_EQUAL 13)
+    set(${out} "${n}th" PARENT_SCOPE)
+  elseif(ones EQUAL 1)
+    set(${out} "${n}st" PARENT_SCOPE)
+  elseif(ones EQUAL 2)
+    set(${out} "${n}nd" PARENT_SCOPE)
+  elseif(ones EQUAL 3)
+    set(${out} "${n}rd" PARENT_SCOPE)
+  else()
+    set(${out} "${n}th" PARENT_SCOPE)
+  endif()
+endfunction()
+# The price list as the largest order's summary shows it, a row a band:
+# "the 2nd to 5th copies at 22 dollars each, ..., from the 101st on at 8".
+set(from 2)
+set(bands "")
+set(index 0)
+foreach(row IN LISTS rows)
+  math(EXPR index "${index} + 1")
+  string(REGEX REPLACE "^([0-9]+) copies @ \\$ *([0-9]+) each$" "\\1;\\2" row "${row}")
+  list(GET row 0 count)
+  list(GET row 1 price)
+  math(EXPR to "${from} + ${count} - 1")
+  ordinal(${from} first)
+  ordinal(${to} last)
+  if(index EQUAL 1)
+    set(each " dollars each")
+  else()
+    set(each "")
+  endif()
+  if(index EQUAL row_count)
+    if(index EQUAL 1)
+      set(band "every copy after the first at ${price}${each}")
+    else()
+      set(band "from the ${first} on at ${price}${each}")
+    endif()
+  elseif(count EQUAL 1)
+    set(band "the ${first} at ${price}${each}")
+  else()
+    set(band "the ${first} to ${last} at ${price}${each}")
+  endif()
+  list(APPEND bands "${band}")
+  math(EXPR from "${to} + 1")
+endforeach()
+list(JOIN bands ", " QDX_SCHEDULE)
+# As a list, a row a line, for the README.
+list(JOIN bands "\n- " QDX_PRICE_ROWS)
+set(QDX_PRICE_ROWS "- ${QDX_PRICE_ROWS}")
+
 screen_of("2 2 n N" outside)
 value_of("${outside}" "First diskette: +\\$ *([0-9]+)\\.00" "charge for delivery elsewhere"
          outside_charge)
@@ -103,13 +157,6 @@ set(QDX_NEGOTIABLE_OVER "${negotiable_over}")
 dollars("${first_copy}" QDX_FIRST_COPY)
 dollars("${outside_charge}" QDX_OUTSIDE_CHARGE)
 dollars("${additional}" QDX_ADDITIONAL_DISKETTE)
-if(row_count EQUAL 1 OR highest STREQUAL lowest)
-  dollars("${lowest}" each)
-  set(QDX_SCHEDULE "at ${each} a copy")
-else()
-  set(QDX_SCHEDULE "falling from ${highest} to ${lowest} dollars a copy")
-endif()
-
 # The man page: the example as roff text, set as it is.
 string(REPLACE "\\" "\\e" roff "${typed}")
 string(REPLACE "-" "\\-" roff "${roff}")
@@ -123,21 +170,9 @@ string(REPEAT "=" ${title_length} QDX_TITLE_RULE)
 configure_file("${SOURCE_DIR}/packaging/windows-README.txt.in" "${OUT_DIR}/windows-README.txt"
                @ONLY)
 
-# The README: the tree's own, its worked example (the block after
-# "    $ build/qdx") made anew.
-file(READ "${SOURCE_DIR}/README.md" readme)
-set(opening "\n    $ build/qdx\n")
-string(FIND "${readme}" "${opening}" start)
-if(start EQUAL -1)
-  message(FATAL_ERROR "README.md: no worked example, a block starting with '    $ build/qdx'")
-endif()
-math(EXPR start "${start} + 1")
-string(SUBSTRING "${readme}" 0 ${start} before)
-string(SUBSTRING "${readme}" ${start} -1 after)
-# The block ends at its first line that is neither blank nor indented.
-if(NOT after MATCHES "^(    [^\n]*\n|\n)*")
-  message(FATAL_ERROR "README.md: the worked example cannot be read")
-endif()
-string(LENGTH "${CMAKE_MATCH_0}" block_length)
-string(SUBSTRING "${after}" ${block_length} -1 after)
-file(WRITE "${OUT_DIR}/README.md" "${before}    $ build/qdx\n${indented}\n\n${after}")
+# The package's README, a buyer's: its title underlined, the worked
+# example indented as the rest of its blocks.
+set(QDX_WORKED_EXAMPLE "${indented}")
+string(LENGTH "${PRODUCT} ${VERSION} order program" title_length)
+string(REPEAT "=" ${title_length} QDX_TITLE_RULE)
+configure_file("${SOURCE_DIR}/packaging/README.in" "${OUT_DIR}/README.md" @ONLY)

@@ -43,7 +43,7 @@ mkdir -p "$out/logs"
 # A new stage is a header, then builds and tests by these, e.g.
 #   stage "8. qdx.com from clang 19"
 #   build_tree clang19 -DCMAKE_CXX_COMPILER=clang++-19 -DQDX_TESTS=ON &&
-#     run_tests clang19 "$out/clang19" -R '^DosProgram\.'
+#     run_tests clang19 "$out/clang19" -R '^DosProgram[./]'
 
 # Prints a stage's header and starts its clock.
 stage() {
@@ -204,6 +204,11 @@ if quietly other-configure cmake -S . -B "$out/other-seller" -DCMAKE_BUILD_TYPE=
   done
   run_tests other-compile-checks "$out/other-seller" -R '^CompileChecks\.'
 fi
+# Every file a seller with a 52-character product, seven rows and a
+# five-digit total ships, made by dist from a copy of the tree, searched
+# for each value of the default settings; lintian --pedantic on its package.
+last_line() { tail -n 1 "$1"; }
+run_check other-seller-ships last_line bash tests/seller/other_seller.sh
 
 stage "4. The main suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The core, the Linux program, qdx.com's harness, and the translator with

@@ -12,74 +12,90 @@
 #include <stdint.h>
 
 #include "seller.hpp"
+#include "text/layout.hpp"
 #include "text/text.hpp"
 
 namespace qdx {
 
-// Settings that cannot work stop the build here, with the message of the
-// first problem found.
-inline constexpr Problem seller_problem = first_problem(seller);
-#define QDX_REFUSE_PROBLEM(name, message) \
-    static_assert(seller_problem != Problem::name, message);
-QDX_SETTINGS_PROBLEMS(QDX_REFUSE_PROBLEM)
-#undef QDX_REFUSE_PROBLEM
+// Settings that cannot work stop the build here. The configure step has
+// said which, once, at its line of seller.hpp (cmake/seller_facts.cpp,
+// which reads the pool whatever the settings, and says what is wrong
+// itself); a file compiled without it stops with this.
+inline constexpr Finding seller_problem = first_problem(seller);
+#ifndef QDX_SELLER_FACTS
+static_assert(seller_problem.problem == Problem::none,
+              "seller.hpp: a setting cannot work; configure the build (cmake -S . -B build) to "
+              "see which, at its line, and why");
+#endif
 
 namespace text {
 
-// The pool's parts, in the order they stand in it. The order is deliberate
-// where slices must be adjacent: the run of 37 spaces is followed by
-// "Total:   $" so the total line starts with one 38-byte slice, and
-// "Total:   $" ends in the "otal:   $" that "Subt" uses.
+// The pool's parts, one a row, in the order they stand in it: each part's
+// name (the text of that name below is the whole part) and how it is made,
+// from fixed words, runs of one character, and the seller's settings. The
+// order is deliberate where slices must be adjacent: the run of 37 spaces
+// is followed by "Total:   $" so the total line starts with one 38-byte
+// slice. The pieces lines share are declared after it, by their words.
+//   first_copy: its last two characters are also the first copy's amount,
+//     in the amount field's last two columns (a price below 10 stands as
+//     " 5"); the dots after it end in the columns before them.
+//   free_of_charge: right-aligned in the amount's field, as the amounts are.
+//   rule: under every amount's ".00", however wide the amounts.
+#define QDX_POOL_PARTS(X) \
+    X(total_run, l.add(' ', 37).add("Total:   $")) \
+    X(subt, l.add("Subt")) \
+    X(taxes_included, l.add(".00 (taxes included)")) \
+    X(first_copy, l.add("1 copy   @ $").add_number(s.first_copy_price, unit_price_width)) \
+    X(first_copy_dots, l.add(" ...............   $").add(' ', static_cast<uint16_t>(amount_width - unit_price_width))) \
+    X(copies_at, l.add(" copies @ $")) \
+    X(each, l.add(" each")) \
+    X(copies_dots, l.add(" ..........   $")) \
+    X(rule, l.add(' ', 1).add('-', static_cast<uint16_t>(39 + amount_width))) \
+    X(first_diskette, l.add("First diskette:   $")) \
+    X(free_of_charge, l.add(' ', static_cast<uint16_t>(amount_width - 4)).add("FREE")) \
+    X(first_diskette_charge, l.add_number(s.outside_delivery_charge, amount_width).add(".00")) \
+    X(additional, l.add(" additional")) \
+    X(plural, l.add("(s)")) \
+    X(banner, l.add_setting(s.product).add(" ").add_setting(s.version).add(layout::banner_after_version)) \
+    X(price_notice, l.add("Over ").add_number(s.negotiable_over, 0).add(" copies price is negotiable")) \
+    X(copies_prompt, l.add("Enter number of copies you want to order (1-").add_number(s.max_copies, 0).add(") : ")) \
+    X(diskettes_prompt, l.add("Enter number of diskettes (1-")) \
+    X(delivery_prompt, l.add("Deliver to Canada or U.S.A? (Y/N) : ")) \
+    X(print_prompt, l.add("Print Order Form? (Y/N) : ")) \
+    X(input_failure, l.add("Cannot read from standard input. Program aborted.")) \
+    X(crlf, l.add("\r\n")) \
+    X(page_end, l.add("\r\f")) \
+    X(form_title, l.add_setting(s.product).add(" REGISTRATION/ORDER FORM")) \
+    X(name_label, l.add(" Name:")) \
+    X(company_label, l.add(" Company:")) \
+    X(address_label, l.add(" Address:")) \
+    X(street_label, l.add(" Street ")) \
+    X(town_label, l.add("City/Town , Province/State/Country")) \
+    X(postal_label, l.add("Postal/ZIP Code")) \
+    X(department_label, l.add("Department")) \
+    X(telephone_field, l.add("(___)").add('_', 15)) \
+    X(telephone, l.add("Telephone")) \
+    X(home, l.add(" (home)")) \
+    X(business, l.add(" (business)")) \
+    X(fax_label, l.add("Fax number")) \
+    X(media_label, l.add(" Media Required:")) \
+    X(disk_525, l.add("5.25\" disk")) \
+    X(disk_35, l.add("3.5\" disk")) \
+    X(special_label, l.add(" Special Requirements:")) \
+    X(comments_label, l.add(" Comments and/or Suggestions:")) \
+    X(underline, l.add(' ', 1).add('_', 78)) \
+    X(payment, l.add(layout::payment_before_payee)) \
+    X(payee_name, l.add_setting(s.payee_name)) \
+    X(mail_to, l.add(layout::payment_after_payee)) \
+    X(payee_street, l.add_setting(s.payee_street)) \
+    X(payee_town, l.add_setting(s.payee_town)) \
+    X(payee_postal, l.add_setting(s.payee_postal)) \
+    X(thank_you, l.add(" Thank you for ordering ").add_setting(s.product).add("."))
+
 enum class Part : uint8_t {
-    total_run,  // 37 spaces and "Total:   $"
-    subt,
-    taxes_included,
-    first_copy,
-    first_copy_dots,
-    copies_at,
-    each,
-    copies_dots,
-    rule,
-    first_diskette,
-    free_of_charge,
-    first_diskette_charge,
-    additional,
-    plural,
-    banner,
-    price_notice,
-    copies_prompt,
-    diskettes_prompt,
-    delivery_prompt,
-    print_prompt,
-    input_failure,
-    crlf,
-    page_end,
-    form_title,
-    name_label,
-    company_label,
-    address_label,
-    street_label,
-    town_label,
-    postal_label,
-    department_label,
-    telephone_field,
-    telephone,
-    home,
-    business,
-    fax_label,
-    media_label,
-    disk_525,
-    disk_35,
-    special_label,
-    comments_label,
-    underline,
-    payment,
-    payee_name,
-    mail_to,
-    payee_street,
-    payee_town,
-    payee_postal,
-    thank_you,
+#define QDX_PART_NAME(name, made) name,
+    QDX_POOL_PARTS(QDX_PART_NAME)
+#undef QDX_PART_NAME
     count
 };
 
@@ -122,72 +138,19 @@ struct Line {
     }
 };
 
-// The widths of the summary's price fields.
-inline constexpr uint16_t unit_price_width = 2;
-inline constexpr uint16_t amount_width = 4;
+// The widths of the summary's price fields: an amount's is as wide as
+// the largest order's total needs (four columns at least).
+inline constexpr uint16_t unit_price_width = layout::unit_price_width;
+inline constexpr uint16_t amount_width = qdx::amount_width(seller);
 
 consteval Line part_text(Part part) {
     Line l{};
     const Settings& s = seller;
     switch (part) {
-    case Part::total_run: return l.add(' ', 37).add("Total:   $");
-    case Part::subt: return l.add("Subt");
-    case Part::taxes_included: return l.add(".00 (taxes included)");
-    // Its last two characters are also the first copy's amount, in the
-    // amount field's last two columns: a price below 10 stands as " 5".
-    case Part::first_copy:
-        return l.add("1 copy   @ $").add_number(s.first_copy_price, unit_price_width);
-    case Part::first_copy_dots: return l.add(" ...............   $  ");
-    case Part::copies_at: return l.add(" copies @ $");
-    case Part::each: return l.add(" each");
-    case Part::copies_dots: return l.add(" ..........   $");
-    case Part::rule: return l.add(' ', 1).add('-', 43);
-    case Part::first_diskette: return l.add("First diskette:   $");
-    case Part::free_of_charge: return l.add("FREE");
-    case Part::first_diskette_charge:
-        return l.add_number(s.outside_delivery_charge, amount_width).add(".00");
-    case Part::additional: return l.add(" additional");
-    case Part::plural: return l.add("(s)");
-    case Part::banner:
-        return l.add_setting(s.product).add(" ").add_setting(s.version).add(" Order processing program");
-    case Part::price_notice:
-        return l.add("Over ").add_number(s.negotiable_over, 0).add(" copies price is negotiable");
-    case Part::copies_prompt:
-        return l.add("Enter number of copies you want to order (1-")
-            .add_number(s.max_copies, 0)
-            .add(") : ");
-    case Part::diskettes_prompt: return l.add("Enter number of diskettes (1-");
-    case Part::delivery_prompt: return l.add("Deliver to Canada or U.S.A? (Y/N) : ");
-    case Part::print_prompt: return l.add("Print Order Form? (Y/N) : ");
-    case Part::input_failure: return l.add("Cannot read from standard input. Program aborted.");
-    case Part::crlf: return l.add("\r\n");
-    case Part::page_end: return l.add("\r\f");
-    case Part::form_title: return l.add_setting(s.product).add(" REGISTRATION/ORDER FORM");
-    case Part::name_label: return l.add(" Name:");
-    case Part::company_label: return l.add(" Company:");
-    case Part::address_label: return l.add(" Address:");
-    case Part::street_label: return l.add(" Street ");
-    case Part::town_label: return l.add("City/Town , Province/State/Country");
-    case Part::postal_label: return l.add("Postal/ZIP Code");
-    case Part::department_label: return l.add("Department");
-    case Part::telephone_field: return l.add("(___)").add('_', 15);
-    case Part::telephone: return l.add("Telephone");
-    case Part::home: return l.add(" (home)");
-    case Part::business: return l.add(" (business)");
-    case Part::fax_label: return l.add("Fax number");
-    case Part::media_label: return l.add(" Media Required:");
-    case Part::disk_525: return l.add("5.25\" disk");
-    case Part::disk_35: return l.add("3.5\" disk");
-    case Part::special_label: return l.add(" Special Requirements:");
-    case Part::comments_label: return l.add(" Comments and/or Suggestions:");
-    case Part::underline: return l.add(' ', 1).add('_', 78);
-    case Part::payment: return l.add(" Please attach Check or Money order payable to ");
-    case Part::payee_name: return l.add_setting(s.payee_name);
-    case Part::mail_to: return l.add(" and mail to:");
-    case Part::payee_street: return l.add_setting(s.payee_street);
-    case Part::payee_town: return l.add_setting(s.payee_town);
-    case Part::payee_postal: return l.add_setting(s.payee_postal);
-    case Part::thank_you: return l.add(" Thank you for ordering ").add_setting(s.product).add(".");
+#define QDX_PART_TEXT(name, made) \
+    case Part::name: return made;
+        QDX_POOL_PARTS(QDX_PART_TEXT)
+#undef QDX_PART_TEXT
     case Part::count: break;
     }
     return l;
@@ -256,77 +219,140 @@ consteval Text middle(Text t, uint16_t at, uint16_t n) {
     return Text{t.data + at, n};
 }
 
-// Fills and shared runs. `spaces` is the 37-space run; callers take its
-// first n bytes (n <= 37).
-inline constexpr Text total_line_start = head(piece(Part::total_run), 38);
-inline constexpr Text spaces = head(total_line_start, 37);
-inline constexpr Text underline = piece(Part::underline);
-inline constexpr Text underscores = tail(underline, 78);
-inline constexpr Text rule = piece(Part::rule);
-inline constexpr Text crlf = piece(Part::crlf);
+// Every part by its name: the whole part's text.
+#define QDX_PART_CONSTANT(name, made) inline constexpr Text name = piece(Part::name);
+QDX_POOL_PARTS(QDX_PART_CONSTANT)
+#undef QDX_PART_CONSTANT
 
+// The pieces that lines share, cut from a part of the pool: each one's
+// name, the part, where it stands there and its words, made as a part's
+// are. Where: at_head or at_tail of the part, after(x) right after the
+// shared piece x, ending_after(x) after x and to the part's end. Each is
+// checked when the program is built: a part reworded so that a shared
+// piece's words no longer stand where they are declared does not build,
+// and the message names both. So a rewording changes every line that
+// shares the piece alike, or it is refused.
+//   X(name, part, where, made)
+#define QDX_SHARED_PIECES(X) \
+    X(spaces, total_run, at_head, l.add(' ', 37)) \
+    X(total_line_start, total_run, at_head, l.add(' ', 37).add("T")) \
+    X(otal, total_run, ending_after(total_line_start), l.add("otal:   $")) \
+    X(underscores, underline, at_tail, l.add('_', 78)) \
+    X(prompt_close, copies_prompt, at_tail, l.add(") : ")) \
+    X(first_copy_amount, first_copy, at_tail, l.add_number(s.first_copy_price, unit_price_width)) \
+    X(cents, taxes_included, at_head, l.add(".00")) \
+    X(first, first_diskette, at_head, l.add("First")) \
+    X(diskette, first_diskette, after(first), l.add(" diskette")) \
+    X(label_end, first_diskette, ending_after(diskette), l.add(":   $")) \
+    X(short_telephone_field, telephone_field, at_head, l.add("(___)").add('_', 13))
+
+namespace pool_detail {
+
+enum class Shared : uint8_t {
+#define QDX_SHARED_NAME(name, part, where, made) name,
+    QDX_SHARED_PIECES(QDX_SHARED_NAME)
+#undef QDX_SHARED_NAME
+};
+
+struct Where {
+    enum Kind : uint8_t { head, tail, right_after, to_end_after } kind;
+    Shared after;
+};
+inline constexpr Where at_head{Where::head, {}};
+inline constexpr Where at_tail{Where::tail, {}};
+consteval Where after(Shared piece) { return Where{Where::right_after, piece}; }
+consteval Where ending_after(Shared piece) { return Where{Where::to_end_after, piece}; }
+
+consteval Line shared_words(Shared which) {
+    Line l{};
+    const Settings& s = seller;
+    switch (which) {
+#define QDX_SHARED_WORDS(name, part, where, made) \
+    case Shared::name: return made;
+        QDX_SHARED_PIECES(QDX_SHARED_WORDS)
+#undef QDX_SHARED_WORDS
+    }
+    return l;
+}
+
+consteval Part shared_part(Shared which) {
+    switch (which) {
+#define QDX_SHARED_PART(name, part, where, made) \
+    case Shared::name: return Part::part;
+        QDX_SHARED_PIECES(QDX_SHARED_PART)
+#undef QDX_SHARED_PART
+    }
+    return Part::count;
+}
+
+consteval Where shared_where(Shared which) {
+    using enum Shared;
+    switch (which) {
+#define QDX_SHARED_WHERE(name, part, where, made) \
+    case Shared::name: return where;
+        QDX_SHARED_PIECES(QDX_SHARED_WHERE)
+#undef QDX_SHARED_WHERE
+    }
+    return at_head;
+}
+
+// Where a shared piece starts in its part, as declared.
+consteval uint16_t shared_offset(Shared which) {
+    const Where where = shared_where(which);
+    const uint16_t n = shared_words(which).length;
+    const uint16_t part_length = part_text(shared_part(which)).length;
+    switch (where.kind) {
+    case Where::head: return 0;
+    case Where::tail: return n <= part_length ? static_cast<uint16_t>(part_length - n) : 0;
+    case Where::right_after:
+    case Where::to_end_after: break;
+    }
+    return static_cast<uint16_t>(shared_offset(where.after) + shared_words(where.after).length);
+}
+
+// Whether a shared piece's words stand in its part where it is declared.
+consteval bool shared_holds(Shared which) {
+    const Where where = shared_where(which);
+    const Line words = shared_words(which);
+    const Line part = part_text(shared_part(which));
+    const uint16_t at = shared_offset(which);
+    if (at + words.length > part.length) return false;
+    if (where.kind == Where::to_end_after && at + words.length != part.length) return false;
+    if ((where.kind == Where::right_after || where.kind == Where::to_end_after) &&
+        shared_part(where.after) != shared_part(which))
+        return false;
+    for (uint16_t i = 0; i < words.length; ++i)
+        if (part.c[at + i] != words.c[i]) return false;
+    return true;
+}
+
+// The shared piece's slice of the pool; cut short where it does not hold,
+// so that only its check's message stops the build.
+consteval Text shared_slice(Shared which) {
+    const Text part = piece(shared_part(which));
+    const uint16_t at = shared_offset(which) < part.length ? shared_offset(which) : 0;
+    const uint16_t n = shared_words(which).length;
+    return Text{part.data + at, static_cast<uint16_t>(n <= part.length - at ? n : part.length - at)};
+}
+
+}  // namespace pool_detail
+
+#define QDX_SHARED_CONSTANT(name, part, where, made)                                         \
+    static_assert(pool_detail::shared_holds(pool_detail::Shared::name),                   \
+                  "text/pool.hpp: the shared piece `" #name "` (" #made ") no longer stands " \
+                  "where it is declared in the part `" #part "` (" #where "): reword both "   \
+                  "alike");                                                                  \
+    inline constexpr Text name = pool_detail::shared_slice(pool_detail::Shared::name);
+QDX_SHARED_PIECES(QDX_SHARED_CONSTANT)
+#undef QDX_SHARED_CONSTANT
+
+// Runs cut by their length: the first n of the 37 spaces, of the 78
+// underscores.
 consteval Text blanks(uint16_t n) { return head(spaces, n); }
 consteval Text underscores_n(uint16_t n) { return head(underscores, n); }
-inline constexpr Text page_end = piece(Part::page_end);
-
-// Start-up, questions and the one message.
-inline constexpr Text banner = piece(Part::banner);
-inline constexpr Text price_notice = piece(Part::price_notice);
-inline constexpr Text copies_prompt = piece(Part::copies_prompt);
-inline constexpr Text diskettes_prompt = piece(Part::diskettes_prompt);
-inline constexpr Text prompt_close = tail(copies_prompt, 4);  // ") : "
-inline constexpr Text delivery_prompt = piece(Part::delivery_prompt);
-inline constexpr Text print_prompt = piece(Part::print_prompt);
-inline constexpr Text input_failure = piece(Part::input_failure);
-
-// Summary pieces.
-inline constexpr Text first_copy = piece(Part::first_copy);
-inline constexpr Text first_copy_amount = tail(first_copy, 2);  // the price, width 2
-inline constexpr Text first_copy_dots = piece(Part::first_copy_dots);
-inline constexpr Text copies_at = piece(Part::copies_at);
-inline constexpr Text each = piece(Part::each);
-inline constexpr Text copies_dots = piece(Part::copies_dots);
-inline constexpr Text taxes_included = piece(Part::taxes_included);
-inline constexpr Text cents = head(taxes_included, 3);  // ".00"
-inline constexpr Text subt = piece(Part::subt);
-inline constexpr Text otal = tail(piece(Part::total_run), 9);  // "otal:   $"
-inline constexpr Text first = head(piece(Part::first_diskette), 5);  // "First"
-inline constexpr Text diskette = middle(piece(Part::first_diskette), 5, 9);  // " diskette"
-inline constexpr Text label_end = tail(piece(Part::first_diskette), 5);  // ":   $"
-inline constexpr Text free_of_charge = piece(Part::free_of_charge);
-inline constexpr Text first_diskette_charge = piece(Part::first_diskette_charge);
-inline constexpr Text additional = piece(Part::additional);
-inline constexpr Text plural = piece(Part::plural);
-
-// Order form pieces.
-inline constexpr Text form_title = piece(Part::form_title);
-inline constexpr Text name_label = piece(Part::name_label);
-inline constexpr Text company_label = piece(Part::company_label);
-inline constexpr Text address_label = piece(Part::address_label);
-inline constexpr Text street_label = piece(Part::street_label);
-inline constexpr Text town_label = piece(Part::town_label);
-inline constexpr Text postal_label = piece(Part::postal_label);
-inline constexpr Text department_label = piece(Part::department_label);
-inline constexpr Text telephone_field = piece(Part::telephone_field);
-inline constexpr Text telephone = piece(Part::telephone);
-inline constexpr Text home = piece(Part::home);
-inline constexpr Text business = piece(Part::business);
-inline constexpr Text fax_label = piece(Part::fax_label);
-inline constexpr Text media_label = piece(Part::media_label);
-inline constexpr Text disk_525 = piece(Part::disk_525);
-inline constexpr Text disk_35 = piece(Part::disk_35);
-inline constexpr Text special_label = piece(Part::special_label);
-inline constexpr Text comments_label = piece(Part::comments_label);
-inline constexpr Text payment = piece(Part::payment);
-inline constexpr Text payee_name = piece(Part::payee_name);
-inline constexpr Text mail_to = piece(Part::mail_to);
-inline constexpr Text payee_street = piece(Part::payee_street);
-inline constexpr Text payee_town = piece(Part::payee_town);
-inline constexpr Text payee_postal = piece(Part::payee_postal);
-inline constexpr Text thank_you = piece(Part::thank_you);
 
 // The form's width, and the spaces before its title that centre it there.
-inline constexpr uint16_t form_width = 79;
+inline constexpr uint16_t form_width = layout::line;
 inline constexpr uint16_t title_margin =
     form_title.length + 2 <= form_width ? (form_width - form_title.length) / 2 : 1;
 

@@ -31,8 +31,11 @@ uint16_t address(const void* p) {
 
 // The DOS error of the first write to the printer that failed, or that took
 // less than it was given; 0 while none has. A form that did not reach the
-// printer must not end as a success.
+// printer must not end as a success. DOS has asked Abort, Retry, Fail? by
+// then and the buyer chose Fail: the form ends there, since every later
+// write would ask again and leave a hole in the sheet.
 uint16_t printer_error;
+bool printed_some;  // a byte of the form reached the printer
 
 constexpr uint16_t invalid_handle = 6;
 constexpr uint16_t short_write = 0xFFFF;  // not a DOS error code
@@ -52,10 +55,13 @@ int16_t read(Channel channel, char* buffer, uint16_t count) {
 // result is examined: there is nobody to tell when the screen fails. A
 // carry is a failure whatever AX holds.
 void write(Channel channel, const char* data, uint16_t count) {
+    const bool printer = channel == channel_printer;
+    if (printer && printer_error != 0) return;
     DosRegisters r{0x4000, channel, count, address(data)};
     const bool failed = dos_call(&r);
-    if (channel == channel_printer && printer_error == 0 && (failed || r.ax != count))
-        printer_error = failed && r.ax != 0 ? r.ax : short_write;
+    if (!printer) return;
+    if (!failed && r.ax != 0) printed_some = true;
+    if (failed || r.ax != count) printer_error = failed && r.ax != 0 ? r.ax : short_write;
 }
 
 // AH = 4Ch: end the program with the return code in AL. A normal end whose
@@ -66,8 +72,11 @@ void terminate(uint8_t exit_code) {
         static const char not_printed[] = "qdx: the order form was not printed: ";
         static const char not_open[] = "handle 4 is not open\r\n";
         static const char refused[] = "the printer did not take the form\r\n";
+        static const char part[] = "the printer stopped part way\r\n";
         write(channel_error, not_printed, sizeof not_printed - 1);
-        if (printer_error == invalid_handle)
+        if (printed_some)
+            write(channel_error, part, sizeof part - 1);
+        else if (printer_error == invalid_handle)
             write(channel_error, not_open, sizeof not_open - 1);
         else
             write(channel_error, refused, sizeof refused - 1);

@@ -37,14 +37,26 @@ struct PrinterState {
 PrinterState printer;
 
 // The first failed write to fd 4, as it will be told: the error (none for
-// a write that took nothing), then what was left in the file.
-void keep_fd4_fault(WriteResult result) {
+// a write that took nothing), then what was left in the file. Inlined
+// where a layer's fd-4 writes are seen never to fail (the web page's),
+// it leaves no text of a fault behind.
+[[gnu::always_inline]] inline void keep_fd4_fault(WriteResult result) {
     if (result.outcome == WriteResult::Outcome::written ||
         result.outcome == WriteResult::Outcome::not_open || printer.fault.reason != nullptr)
         return;
-    printer.fault = result.error == 0 ? printer_fault("a write took no bytes")
-                                      : printer_error("", result.error);
-    if (result.outcome == WriteResult::Outcome::part_left)
+    using Outcome = WriteResult::Outcome;
+    if (result.outcome == Outcome::locked_out)
+        printer.fault = printer_fault("the form file stayed locked by another program");
+    else if (result.outcome == Outcome::not_writable)
+        printer.fault = printer_fault("fd 4 is not open for writing");
+    else if (result.outcome == Outcome::close_failed)
+        printer.fault = printer_error("closing the form file: ", result.error);
+    else
+        printer.fault = result.error == 0 ? printer_fault("a write took no bytes")
+                                          : printer_error("", result.error);
+    if (result.outcome == Outcome::close_failed)
+        printer.fault_tail = "; the form may not have reached the file";
+    else if (result.outcome == WriteResult::Outcome::part_left)
         printer.fault_tail = "; the part written could not be taken back from the file";
     else if (result.outcome == WriteResult::Outcome::part_left_unlocked)
         printer.fault_tail =
@@ -94,6 +106,8 @@ Text text_of(const char* text) {
 // keeps its own code.
 uint8_t finish_printer(uint8_t exit_code) {
     hand_over();
+    // A file's close may be the first to tell of a failed write.
+    if (printer.mode == Printer::fd4) keep_fd4_fault(write_channel(channel_printer, nullptr, 0));
     const PrinterFault fault = printer.mode == Printer::device ? printer_end() : printer.fault;
     if (fault.reason == nullptr) return exit_code;
     char text[256];

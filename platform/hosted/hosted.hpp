@@ -26,6 +26,9 @@ struct WriteResult {
         failed,     // of a file, nothing stays: none written, or taken back
         part_left,  // the part written stays in the file: it could not be taken back
         part_left_unlocked,  // the same, because the file could not be locked
+        locked_out,    // another program kept the file locked: nothing written
+        not_writable,  // fd 4 is open, but not for writing
+        close_failed,  // the file's close failed: the form may not have reached it
     };
     Outcome outcome;
     uint32_t error;
@@ -67,7 +70,9 @@ int16_t read_input(char* buffer, uint16_t count);
 // Writes all of `data` to channel 1, 2 or 4 (fd 4). Channel 4 is asked
 // whether it is open at its first write only. A write to a file that fails
 // part way takes back what this run wrote, where it can be sure the bytes
-// are its own, so that the file keeps whole forms only.
+// are its own, so that the file keeps whole forms only. A write of no
+// bytes to channel 4 comes once, at exit, after the form: it closes a file
+// and gives how that went (`close_failed` when it did not).
 WriteResult write_channel(Channel channel, const char* data, uint32_t count);
 
 // Ends the program with the exit code.

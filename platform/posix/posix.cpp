@@ -9,11 +9,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "order/entry.hpp"
+#include "platform/hosted/form_file.hpp"
 #include "platform/hosted/hosted.hpp"
+#include "platform/hosted/wait.hpp"
 
 namespace qdx {
 
@@ -32,82 +37,83 @@ namespace {
 
 constexpr int printer_fd = 4;
 
-// What fd 4 is, as its first write finds it.
-enum class FormFile : uint8_t { unchecked, other, locked, unlocked };
+}  // namespace
 
-struct Fd4 {
-    FormFile kind;
-    off_t written;  // the bytes of this run's form written to it so far
-};
+// ---- fd 4 on a file (platform/hosted/form_file.hpp) ----------------------
 
-Fd4 fd4;
+hosted::form_file::Kind hosted::form_file::look() {
+    struct stat s;
+    if (fstat(printer_fd, &s) != 0)
+        // Not open at all (not one open only for reading, whose write
+        // fails).
+        return errno == EBADF ? Kind::not_open : Kind::unknown;
+    return S_ISREG(s.st_mode) ? Kind::file : Kind::other;
+}
 
-// A regular file is locked whole before the form's first write, waiting
-// while another run holds it, and stays locked until the program ends,
-// which releases it. So no other run of the program writes to it between
-// this run's writes and their take-back.
-//
-// A POSIX record lock (F_SETLKW) is owned by the process: it keeps out
+// A POSIX record lock (F_SETLK) is owned by the process: it keeps out
 // another run that shares this very open file, as `{ qdx & qdx & wait; }
-// 4>>forms.txt` gives them. A lock of the open file (F_OFD_SETLKW) would
+// 4>>forms.txt` gives them. A lock of the open file (F_OFD_SETLK) would
 // not: both runs would own it at once. What makes record locks awkward
 // elsewhere, that closing any descriptor of the file drops them, cannot
-// happen here: nothing else of the file is ever opened.
-bool lock_whole_file() {
+// happen here: nothing else of the file is ever opened. A while is waited
+// in the kernel's queue, the wait's timer breaking in at its end.
+hosted::form_file::Lock hosted::form_file::lock(bool a_while) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;  // from 0, and a length of 0: to the end, however far
-    for (;;) {
-        if (fcntl(printer_fd, F_SETLKW, &whole) == 0) return true;
-        if (errno != EINTR) return false;
-    }
+    posix::Ticks ticks{};
+    if (a_while) posix::start_ticks(ticks);
+    const int locked = fcntl(printer_fd, a_while ? F_SETLKW : F_SETLK, &whole);
+    const int error = errno;
+    if (a_while) posix::stop_ticks(ticks);
+    if (locked == 0) return Lock::locked;
+    return error == EACCES || error == EAGAIN || error == EINTR ? Lock::held_by_another
+                                                                : Lock::not_lockable;
 }
 
-// A failed write of the form to a locked file: the file is cut back to
-// where the form began, so that it keeps whole forms only. The bytes from
-// there on are this run's own: under the lock no other run has written,
-// and the file must still end where this run's bytes end (a program that
-// takes no lock may have appended). Nothing of this costs a system call
-// while the writes succeed.
-hosted::WriteResult take_back(uint32_t error) {
-    // After a write, the offset is where its bytes end, appender or not.
-    const off_t end = lseek(printer_fd, 0, SEEK_CUR);
-    const off_t start = end - fd4.written;
+uint32_t hosted::form_file::milliseconds() { return posix::milliseconds(); }
+
+// O_APPEND goes to the end for each write, and `4>` writes where it is.
+bool hosted::form_file::go_to_end() { return true; }
+
+hosted::WriteResult hosted::form_file::write(const char* data, uint32_t count,
+                                             uint64_t* written) {
+    size_t done = 0;
+    const WriteResult result = posix::write_all(printer_fd, data, count, &done);
+    *written = done;
+    if (result.outcome != WriteResult::Outcome::written && done == 0 && result.error == EBADF)
+        return {WriteResult::Outcome::not_writable, 0};
+    return result;
+}
+
+// After a write, the offset is where its bytes end, appender or not.
+bool hosted::form_file::end_of_file(uint64_t* end, uint64_t* size) {
+    const off_t here = lseek(printer_fd, 0, SEEK_CUR);
     struct stat now;
-    if (end >= 0 && start >= 0 && fstat(printer_fd, &now) == 0 && now.st_size == end &&
-        ftruncate(printer_fd, start) == 0) {
-        lseek(printer_fd, start, SEEK_SET);
-        fd4.written = 0;
-        return hosted::write_failed(error);
-    }
-    return {hosted::WriteResult::Outcome::part_left, error};
+    if (here < 0 || fstat(printer_fd, &now) != 0) return false;
+    *end = static_cast<uint64_t>(here);
+    *size = static_cast<uint64_t>(now.st_size);
+    return true;
 }
 
-[[gnu::noinline]] hosted::WriteResult write_fd4(const char* data, uint32_t count) {
-    if (fd4.kind == FormFile::unchecked) {
-        struct stat s;
-        if (fstat(printer_fd, &s) != 0) {
-            // Not open at all (not one open only for reading, whose write
-            // fails below).
-            if (errno == EBADF) return hosted::no_fd4;
-            fd4.kind = FormFile::other;
-        } else if (!S_ISREG(s.st_mode)) {
-            fd4.kind = FormFile::other;
-        } else {
-            fd4.kind = lock_whole_file() ? FormFile::locked : FormFile::unlocked;
-        }
-    }
-    size_t written = 0;
-    const hosted::WriteResult result = posix::write_all(printer_fd, data, count, &written);
-    fd4.written += static_cast<off_t>(written);
-    if (result.outcome == hosted::WriteResult::Outcome::written || fd4.written == 0 ||
-        fd4.kind == FormFile::other)
-        return result;
-    // Without the lock, the bytes after this run's start may be another's.
-    if (fd4.kind == FormFile::unlocked)
-        return {hosted::WriteResult::Outcome::part_left_unlocked, result.error};
-    return take_back(result.error);
+bool hosted::form_file::cut_back(uint64_t length) {
+    const off_t at = static_cast<off_t>(length);
+    if (ftruncate(printer_fd, at) != 0) return false;
+    lseek(printer_fd, at, SEEK_SET);
+    return true;
 }
+
+hosted::WriteResult hosted::form_file::close() {
+    if (::close(printer_fd) != 0)
+        return {WriteResult::Outcome::close_failed, static_cast<uint32_t>(errno)};
+    return all_written;
+}
+
+namespace {
+
+// The wait's timer: it only breaks into a blocking call.
+void tick(int) {}
+
 
 }  // namespace
 
@@ -134,8 +140,41 @@ hosted::WriteResult posix::write_rest(int fd, const char* data, size_t count, ss
     return result;
 }
 
+void posix::start_ticks(Ticks& ticks) {
+    struct sigaction on_tick {};
+    on_tick.sa_handler = tick;  // no SA_RESTART: the blocking call returns EINTR
+    sigemptyset(&on_tick.sa_mask);
+    sigaction(SIGALRM, &on_tick, &ticks.before);
+    // Unblocked, whatever mask the program was started with.
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &alarm, &ticks.mask_before);
+    constexpr suseconds_t tick_us = 100 * 1000;
+    const itimerval every{{0, tick_us}, {0, tick_us}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+}
+
+void posix::stop_ticks(const Ticks& ticks) {
+    const int error = errno;  // the blocking call's, for the caller
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &ticks.before, nullptr);
+    sigprocmask(SIG_SETMASK, &ticks.mask_before, nullptr);
+    errno = error;
+}
+
+uint32_t posix::milliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+uint32_t hosted::wait_limit_ms() { return limit_from(getenv("QDX_WAIT_SECONDS")); }
+
 int posix::move_high(int fd) {
     constexpr int lowest_private_fd = 5;
+    if (fd >= lowest_private_fd) return fd;
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, lowest_private_fd);
     int saved = errno;
     close(fd);
@@ -155,7 +194,7 @@ int16_t hosted::read_input(char* buffer, uint16_t count) {
 }
 
 hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uint32_t count) {
-    if (channel == channel_printer) return write_fd4(data, count);
+    if (channel == channel_printer) return write_form_file(data, count);
     return posix::write_all(channel, data, count);
 }
 

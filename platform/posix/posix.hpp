@@ -1,11 +1,14 @@
 // What the POSIX layer's files share.
 #pragma once
 
+#include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/hosted/hosted.hpp"
+#include "platform/hosted/wait.hpp"
 
 namespace qdx::posix {
 
@@ -27,8 +30,26 @@ inline hosted::WriteResult write_all(int fd, const char* data, size_t count,
     return hosted::all_written;
 }
 
-// Moves a descriptor to 5 or above, close-on-exec, so that it can never
-// be mistaken for a standard channel or for fd 4.
+// While they run, from their start to their stop, a timer breaks into a
+// blocking call that waits on another program (a lock, lp's end) every
+// tenth of a second, which then fails with EINTR: the caller sees how long
+// it has waited and says so or gives up (platform/hosted/wait.hpp).
+// (Started and stopped by hand: a destructor would bring the C++
+// runtime's unwinder in.)
+struct Ticks {
+    struct sigaction before;
+    sigset_t mask_before;
+};
+
+void start_ticks(Ticks& ticks);
+void stop_ticks(const Ticks& ticks);
+
+// A clock for the waits, in milliseconds from any start.
+uint32_t milliseconds();
+
+// Moves a close-on-exec descriptor to 5 or above, where it is close-on-exec
+// too, so that it can never be mistaken for a standard channel or for
+// fd 4; one there already stays.
 int move_high(int fd);
 
 }  // namespace qdx::posix

@@ -4,8 +4,10 @@
 # allows that script and that style by their hashes, and nothing from
 # anywhere else.
 #   cmake -DWASM=qdx.wasm -DWEB_DIR=platform/web -DOUT=qdx.html -DPRODUCT=QDX
-#         [-DESBUILD=esbuild] -P make_page.cmake
-# PRODUCT, the product's name from the seller's settings, names the page.
+#         -DFACTS=seller-facts/facts.cmake [-DESBUILD=esbuild] -P make_page.cmake
+# PRODUCT, the product's name from the seller's settings, names the page;
+# FACTS, the seller's facts the configure step read (cmake/seller.cmake),
+# give its first screen.
 cmake_minimum_required(VERSION 3.25)
 
 # Base64 of bytes given in hex.
@@ -117,63 +119,40 @@ string(REPLACE "@QDX_WASM@" "${wasm_base64}" html "${html}")
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
 
-# The page's script waits in a template, as text, and a loader of one line
-# runs it once the page has been painted: the first screen is on screen
-# without waiting for the script to be read. The policy allows both by
+# The page's script waits in a template, as text, and a loader runs it once
+# the page has been painted: the first screen is on screen without waiting
+# for the script to be read. Until then the loader keeps the answers sent
+# (qdxEarly), for the program to take first. The policy allows both by
 # their hashes.
-set(loader "requestAnimationFrame(function () { setTimeout(function () { var s = document.createElement('script'); s.textContent = document.getElementById('code').content.textContent; document.body.appendChild(s); }); });")
+set(loader "var qdxEarly=[];document.getElementById('answer-form').onsubmit=function(e){e.preventDefault();qdxEarly.push(answer.value);answer.value=''};requestAnimationFrame(function(){setTimeout(function(){var s=document.createElement('script');s.textContent=document.getElementById('code').content.firstChild.data;document.body.appendChild(s)})})")
 csp_hash("${loader}" loader_hash)
-set(code "${script}")
-string(REPLACE "&" "&amp;" code "${code}")
-string(REPLACE "<" "&lt;" code "${code}")
+# The script is kept in a comment, where the parser reads no character
+# reference or tag: it needs no escaping. A script a comment cannot hold is
+# escaped as text instead.
+if(script MATCHES "--!?>|<!-$|^-?>")
+  set(code "${script}")
+  string(REPLACE "&" "&amp;" code "${code}")
+  string(REPLACE "<" "&lt;" code "${code}")
+else()
+  set(code "<!--${script}-->")
+endif()
 
 # The first screen, the banner, the notice and the copies question, as the
-# program writes them at start-up, taken from its texts: shown with the
-# page's first paint, before the program has run. The page checks it
-# against what the program writes and shows what that is if they differ,
-# so a changed start-up is only slower to appear, never wrong.
-# The pool spells each of the three as a chain of pieces: fixed words, a
-# setting's text and a setting's number, whose values come from the
-# seller's settings file. A chain of any other shape leaves the first
-# screen to the program.
-file(READ "${POOL}" pool)
-file(READ "${SELLER}" seller)
-set(first_screen "")
-set(known YES)
-foreach(name banner price_notice copies_prompt)
-  string(REGEX MATCH "case Part::${name}:[ \n]*return l([^;]*);" found "${pool}")
-  set(chain "${CMAKE_MATCH_1}")
-  set(text "")
-  if(NOT found)
-    set(known NO)
-  endif()
-  while(known AND NOT chain MATCHES "^[ \n]*$")
-    if(chain MATCHES "^[ \n]*\\.add\\(\"([^\"\\]*)\"\\)(.*)$")
-      string(APPEND text "${CMAKE_MATCH_1}")
-      set(chain "${CMAKE_MATCH_2}")
-    elseif(chain MATCHES "^[ \n]*\\.(add_setting|add_number)\\(s\\.([a-z_]+)(, 0)?\\)(.*)$")
-      set(rest "${CMAKE_MATCH_4}")
-      set(setting "${CMAKE_MATCH_2}")
-      if(seller MATCHES "\n[ \t]*\\.${setting} = (\"([^\"\\]*)\"|([0-9]+)),")
-        string(APPEND text "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
-      else()
-        set(known NO)
-      endif()
-      set(chain "${rest}")
-    else()
-      set(known NO)
-    endif()
-  endwhile()
-  set(text_${name} "${text}")
-endforeach()
-if(known)
-  set(first_screen "${text_banner}\n\n${text_price_notice}\n\n${text_copies_prompt}")
-  string(REPLACE "&" "&amp;" first_screen "${first_screen}")
-  string(REPLACE "<" "&lt;" first_screen "${first_screen}")
-else()
-  message(STATUS "qdx.html: the first screen is left to the program (its texts' shape is new)")
-endif()
+# program writes them at start-up: shown with the page's first paint,
+# before the program has run. They are the program's own texts, as the
+# configure step read them from its text pool (cmake/seller_facts.cpp).
+# The page checks them against what the program writes and shows what
+# that is if they differ.
+include("${FACTS}")
+set(first_screen "${QDX_BANNER}\n\n${QDX_PRICE_NOTICE}\n\n${QDX_COPIES_PROMPT}")
+string(REPLACE "&" "&amp;" first_screen "${first_screen}")
+string(REPLACE "<" "&lt;" first_screen "${first_screen}")
+# The question the answer box is described by, until the program asks it.
+string(REGEX REPLACE " *: *$" "" first_question "${QDX_COPIES_PROMPT}")
+string(REPLACE "&" "&amp;" first_question "${first_question}")
+string(REPLACE "<" "&lt;" first_question "${first_question}")
 string(REPLACE "@QDX_FIRST_SCREEN@" "${first_screen}" html "${html}")
+string(REPLACE "@QDX_FIRST_QUESTION@" "${first_question}" html "${html}")
 
 # Placed by hand rather than by configure_file: the texts hold @ signs.
 string(REPLACE "@QDX_SCRIPT_HASH@" "${script_hash}" html "${html}")

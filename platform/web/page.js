@@ -7,17 +7,20 @@
   const sheetWidthIn = 7.2;
   const lineIn = 14 / 96;  // 14 CSS pixels, as the style sheet has it
 
-  const transcript = document.getElementById('transcript');
-  const answerForm = document.getElementById('answer-form');
-  const answer = document.getElementById('answer');
-  const status = document.getElementById('status');
-  const printButton = document.getElementById('print');
-  const againButton = document.getElementById('again');
-  const formArea = document.getElementById('form');
-  const yesButton = document.getElementById('yes');
-  const noButton = document.getElementById('no');
-  const choices = document.getElementById('choices');
-  const hint = document.getElementById('hint');
+  const $ = (id) => document.getElementById(id);
+  const transcript = $('transcript');
+  const answerForm = $('answer-form');
+  const answer = $('answer');
+  const status = $('status');
+  const printButton = $('print');
+  const againButton = $('again');
+  const sendButton = $('send');
+  const formArea = $('form');
+  const yesButton = $('yes');
+  const noButton = $('no');
+  const choices = $('choices');
+  const hint = $('hint');
+  const asked = $('q');
 
   const latin1 = (bytes) => {
     let s = '';
@@ -27,7 +30,11 @@
   };
   // What is typed reaches the program as a terminal sends it: UTF-8.
   const encoder = new TextEncoder();
-  const bytesOf = (text) => encoder.encode(text);
+  const now = () => performance.now();
+
+  // Answers sent before this script ran, kept by the page's loader.
+  const early = window.qdxEarly || [];
+  answerForm.onsubmit = null;
 
   // The first screen, put in the page when it was built: until the
   // program has written it, its writes are checked against it instead of
@@ -37,30 +44,76 @@
 
   // Output is only ever appended: a new text node for each piece, inside
   // the line's own span when the line is a table line (one that starts with
-  // a space, as the summary's do), which is laid out unwrapped. Nothing
-  // shown is read or laid out again, and the answer box is brought into
-  // view once a frame, not once a write.
+  // a space, as the summary's do). Nothing shown is read or laid out
+  // again, but a table line once it has ended; the answer box is brought
+  // into view once a frame, not once a write.
   let lineOpen = false;   // the last piece shown did not end its line
   let tableLine = null;   // the span of the table line being shown
   let scrollWanted = false;
+  // A long dialog is shown in blocks of lines, so that a new line is laid
+  // out with the few lines of its block, not with every line before it.
+  let block = transcript;
+  let blockLines = 0;
+
+  const span = (className, text) => {
+    const s = document.createElement('span');
+    s.className = className;
+    if (text !== undefined) s.textContent = text;
+    return s;
+  };
+  const unread = (s) => {
+    s.setAttribute('aria-hidden', 'true');
+    return s;
+  };
+
+  // A table line that has ended, in parts: its label, the dot leader and
+  // spaces, the amount (from the "$" that follows three spaces) and what
+  // follows it. They keep the line's every character; the style sheet shows
+  // them as the terminal does where its lines fit, and else the label on
+  // the left, wrapping, and the amount on the right, in a column of
+  // amounts. A reader is given the line as one text, as it is said
+  // ("Subtotal: $134.00"); rules and leaders are not read.
+  function layOutTableLine(line) {
+    const text = line.textContent;
+    const at = text.lastIndexOf('   $');
+    if (/^ *-+\n$/.test(text)) {
+      line.className = 'rule';
+      unread(line);
+    }
+    if (at < 0) return;
+    const [, words, leader] = /^(.*?)(\.* *)$/.exec(text.slice(0, at + 3));
+    const [, amount, rest] = /^(\$ *\S*)([^]*)$/.exec(text.slice(at + 3));
+    const label = words.trim().replace(/ +/g, ' ');
+    const note = rest.trim().replace(/^\((.*)\)$/, '$1');
+    line.className = 'row';
+    line.dataset.say = label + (/:$/.test(label) ? ' ' : ': ') + amount.replace(/ /g, '') +
+      (note ? ', ' + note : '');
+    line.textContent = '';
+    const money = unread(span('a', amount));
+    money.appendChild(span('n', rest));
+    line.append(unread(span('l', words)), unread(span('d', leader)), money);
+  }
 
   function append(text, className) {
     if (text === '') return;
-    if (!lineOpen) tableLine = text[0] === ' ' && !className ? document.createElement('span') : null;
-    if (tableLine !== null && !tableLine.parentNode) {
-      tableLine.className = 'table';
-      transcript.appendChild(tableLine);
+    if (!lineOpen) {
+      tableLine = null;
+      if (++blockLines > 99) {
+        block = transcript.appendChild(document.createElement('div'));
+        blockLines = 0;
+      }
+      if (text[0] === ' ' && !className) {
+        tableLine = span('');
+        // The table's lines, together.
+        let table = block.lastChild;
+        if (!table || table.className !== 'summary') block.appendChild(table = span('summary'));
+        table.appendChild(tableLine);
+      }
     }
-    let node;
-    if (className) {
-      node = document.createElement('span');
-      node.className = className;
-      node.textContent = text;
-    } else {
-      node = document.createTextNode(text);
-    }
-    (tableLine || transcript).appendChild(node);
+    (tableLine || block).appendChild(className ? span(className, text)
+      : document.createTextNode(text));
     lineOpen = text[text.length - 1] !== '\n';
+    if (tableLine && !lineOpen) layOutTableLine(tableLine);
   }
 
   function show(text, className) {
@@ -75,6 +128,7 @@
       transcript.dataset.firstScreen = 'rewritten';
       firstScreen = '';
       transcript.textContent = '';
+      block = transcript;
       lineOpen = false;
       show(firstWritten);
     }
@@ -99,38 +153,51 @@
 
   function newRun() {
     return {
-      input: [],         // bytes typed, from input[next] on not yet read
-      next: 0,
+      lines: [],         // the answers sent, from lines[next] on not yet read;
+      next: 0,           // null for the end of the input
+      bytes: encoder.encode(''),  // what is left of the answer being read
       ended: false,      // the buyer ended the input
       wake: null,        // resolves a read that waits
       form: [],          // what the program printed
       over: false,
       said: '',          // the screen's text since the last answer was read
       lastPrompt: null,  // the prompt the last answer was read after
+      slice: 0,          // when the page last had a turn,
+      taken: 0,          // and the answers read since
     };
   }
 
-  // The next bytes typed, at most `count`. A queue read from its front by
-  // an index, so that a paste of many lines costs each line the same.
+  // The next bytes of the answers sent, at most `count`; null when none has
+  // been sent. Each answer is shown, after the prompt it answers, as the
+  // program comes to read it: of a paste, no more lines are in the dialog
+  // than the program read.
   function take(r, count) {
-    if (r.next === r.input.length) {
-      r.input.length = 0;
-      r.next = 0;
-      return r.ended ? new Uint8Array(0) : null;
+    if (!r.bytes.length) {
+      if (r.next === r.lines.length) {
+        r.lines.length = 0;
+        r.next = 0;
+        return r.ended ? new Uint8Array(0) : null;
+      }
+      const line = r.lines[r.next];
+      r.lines[r.next++] = undefined;
+      ++r.taken;
+      if (line === null) {
+        r.ended = true;
+        return new Uint8Array(0);
+      }
+      show(line + '\n');
+      r.bytes = encoder.encode(line + '\r\n');
     }
-    const first = r.input[r.next];
-    if (first.length <= count) {
-      r.input[r.next++] = null;
-      return first;
-    }
-    r.input[r.next] = first.subarray(count);
-    return first.subarray(0, count);
+    const part = r.bytes.subarray(0, count);
+    r.bytes = r.bytes.subarray(part.length);
+    return part;
   }
 
   // The question that waits, from the prompt the program wrote: a choice
   // in brackets with a "/" ("(Y/N)") asks for a letter, one with a "-"
   // ("(1-999)") for a number. A prompt written again after an answer was
-  // read means the answer was not taken.
+  // read means the answer was not taken: the hint says so, and says it
+  // again, as a new text, at each answer not taken.
   function question(r) {
     const prompt = r.said.slice(r.said.lastIndexOf('\n') + 1);
     const letters = /\(([^()/]+)\/([^()/]+)\) : $/.exec(prompt);
@@ -138,25 +205,37 @@
     const refused = prompt !== '' && prompt === r.lastPrompt;
     r.lastPrompt = prompt;
     r.said = '';
+    asked.textContent = prompt.replace(/ *: $/, '');
+    choices.hidden = !letters;
+    answer.inputMode = number ? 'numeric' : 'text';
+    hint.textContent = '';
     if (letters) {
-      answer.inputMode = 'text';
-      choices.hidden = false;
       yesButton.dataset.answer = letters[1];
       noButton.dataset.answer = letters[2];
-      hint.textContent = refused ? 'That answer was not taken. (' + letters[1] + '/' +
-        letters[2] + '): answer ' + letters[1] + ' for yes or ' + letters[2] + ' for no.' : '';
-    } else {
-      answer.inputMode = number ? 'numeric' : 'text';
-      choices.hidden = true;
-      hint.textContent = refused && number ? 'That answer was not taken. (' + number[1] + '-' +
-        number[2] + '): a whole number from ' + number[1] + ' to ' + number[2] + '.' : '';
     }
+    if (refused && (letters || number))
+      hint.textContent = 'That answer was not taken. ' + (letters
+        ? '(' + letters[1] + '/' + letters[2] + '): answer ' + letters[1] + ' for yes or ' +
+          letters[2] + ' for no.'
+        : '(' + number[1] + '-' + number[2] + '): a whole number from ' + number[1] + ' to ' +
+          number[2] + '.');
+    answer.setAttribute('aria-invalid', hint.textContent !== '');
   }
 
   const io = (r) => ({
     read(count) {
-      const now = take(r, count);
-      if (now !== null) return now;
+      // A long paste is read a slice at a time, of a few lines and a few
+      // milliseconds: the page has its turn between them, lays out no
+      // more than those lines, and stays responsive.
+      if (r.next < r.lines.length && !r.bytes.length && (now() - r.slice > 15 || r.taken > 200)) {
+        return new Promise((resolve) => setTimeout(() => {
+          r.slice = now();
+          r.taken = 0;
+          resolve(take(r, count));
+        }));
+      }
+      const got = take(r, count);
+      if (got !== null) return got;
       question(r);
       answer.disabled = false;
       answer.focus();
@@ -166,7 +245,11 @@
         requestAnimationFrame(() => performance.mark('qdx-first-prompt-shown'));
       }
       return new Promise((resolve) => {
-        r.wake = () => resolve(take(r, count));
+        r.wake = () => {
+          r.slice = now();
+          r.taken = 0;
+          resolve(take(r, count));
+        };
       });
     },
     write(channel, bytes) {
@@ -180,22 +263,13 @@
     },
   });
 
-  // A line, as a terminal sends it when Enter is pressed; with Ctrl-D, what
-  // is in the box without a line end.
-  function send(r, text, lineEnd = true) {
-    if (r.over) return;
-    show(lineEnd ? text + '\n' : text);
-    r.input.push(bytesOf(lineEnd ? text + '\r\n' : text));
-    wake(r);
-  }
-
-  function endInput(r) {
-    if (r.over) return;
-    r.ended = true;
-    wake(r);
-  }
-
-  function wake(r) {
+  // Answers, each a line as a terminal sends it when Enter is pressed; a
+  // null ends the input. They are read in turn, the program waiting or
+  // not.
+  function send(lines) {
+    const r = run;
+    if (!r || r.over) return;
+    for (const line of lines) r.lines.push(line);
     const w = r.wake;
     r.wake = null;
     delete answerForm.dataset.waiting;
@@ -287,54 +361,74 @@
 
   // What the end says to the buyer; the exit code stays in data-exit-code.
   function ended(r, code) {
+    const again = ' Start again for a new order.';
     if (code === 0 && r.form.length !== 0)
       return 'Your order form is ready to print, or to save as a PDF. Mail it with your ' +
         'payment as the form says.';
-    if (code === 0) return 'No order form was printed. Start again for a new order.';
-    if (code === 1) return 'The order was not finished. Start again for a new order.';
+    if (code === 0) return 'No order form was printed.' + again;
+    if (code === 1) return 'The order was not finished.' + again;
     return 'The order form could not be printed. Start again to try once more.';
+  }
+
+  // The end of the dialog: the box closed, nothing more taken.
+  function close(r) {
+    r.over = true;
+    answer.disabled = true;
+    sendButton.hidden = true;
+    choices.hidden = true;
+    hint.textContent = asked.textContent = '';
+    answer.removeAttribute('aria-invalid');
   }
 
   async function start() {
     const r = newRun();
-    // The first run finds its first screen in the page already.
+    // The first run finds its first screen in the page already, and what
+    // was typed before it began.
+    block = transcript;
     if (run !== null) {
       transcript.textContent = '';
       lineOpen = false;
       firstScreen = '';
+      answer.value = '';
     }
     run = r;
+    r.lines = early.splice(0);
+    r.slice = now();
     tableLine = null;
     formArea.textContent = '';
     status.textContent = '';
     delete status.dataset.exitCode;
-    hint.textContent = '';
-    choices.hidden = true;
-    printButton.hidden = true;
-    againButton.hidden = true;
-    answer.value = '';
-    answer.disabled = false;
-    let code;
-    try {
-      if (compiled === null) {
+    printButton.hidden = againButton.hidden = true;
+    answer.disabled = sendButton.hidden = false;
+    if (compiled === null) {
+      try {
         // The module is in the page gzipped, as base64. The first screen
         // is in the page already, so the time it takes to inflate and
         // compile is not seen.
-        const raw = atob(document.getElementById('module').content.textContent);
+        const raw = atob($('module').content.textContent);
         const bytes = new Uint8Array(raw.length);
         for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
         const inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
         compiled = await WebAssembly.compile(await new Response(inflated).arrayBuffer());
+      } catch (e) {
+        // A browser without what the page needs: it is told so in plain
+        // words, with the other ways to order, as without JavaScript.
+        close(r);
+        answerForm.hidden = transcript.hidden = true;
+        status.innerHTML = 'This browser cannot run this page.' +
+          document.querySelector('noscript').textContent.replace(/<p>[^.]*\.|<\/p>/g, '');
+        status.dataset.exitCode = 'none';
+        return;
       }
+    }
+    let code;
+    try {
       code = await qdxRun(compiled, io(r));
     } catch (e) {
       code = -1;
       show('The program failed: ' + e + '\n', 'err');
     }
-    r.over = true;
-    answer.disabled = true;
-    choices.hidden = true;
-    hint.textContent = '';
+    close(r);
     status.dataset.exitCode = String(code);
     status.textContent = ended(r, code);
     againButton.hidden = false;
@@ -349,51 +443,42 @@
     status.focus();
   }
 
+  // Enter and Send send what the box shows.
   answerForm.addEventListener('submit', (event) => {
     event.preventDefault();
-    if (!run || answer.disabled) return;
+    if (answer.disabled) return;
     const text = answer.value;
     answer.value = '';
-    send(run, text);
+    send([text]);
   });
 
   // A pasted text of several lines is several answers: each whole line is
   // sent, what follows the last line end stays in the box.
   answer.addEventListener('paste', (event) => {
     const pasted = (event.clipboardData || window.clipboardData).getData('text');
-    if (!/[\r\n]/.test(pasted) || !run) return;
+    if (!/[\r\n]/.test(pasted)) return;
     event.preventDefault();
     const start = answer.selectionStart ?? answer.value.length;
     const end = answer.selectionEnd ?? answer.value.length;
-    const text = answer.value.slice(0, start) + pasted + answer.value.slice(end);
-    const lines = text.split(/\r\n|\n|\r/);
+    const lines = (answer.value.slice(0, start) + pasted + answer.value.slice(end))
+      .split(/\r\n|\n|\r/);
     answer.value = lines.pop();
-    for (const line of lines) send(run, line);
+    send(lines);
   });
 
-  // Ctrl-D or Ctrl-Z ends the input in an empty box, as at a terminal; with
-  // text in the box it sends that text without a line end.
+  // Ctrl-D ends the input in an empty box, as at a terminal. Every other
+  // key, Ctrl-Z the browser's undo among them, edits the box as the
+  // browser does.
   answer.addEventListener('keydown', (event) => {
-    const key = event.key.toLowerCase();
-    if (event.ctrlKey && !event.altKey && (key === 'd' || key === 'z')) {
+    if (event.ctrlKey && !event.altKey && event.key.toLowerCase() === 'd' && answer.value === '') {
       event.preventDefault();
-      if (!run || answer.disabled) return;
-      if (answer.value === '') {
-        endInput(run);
-      } else {
-        const text = answer.value;
-        answer.value = '';
-        send(run, text, false);
-      }
+      send([null]);
     }
   });
 
   // Yes and No answer the letters in the question's brackets, as if typed.
-  for (const button of [yesButton, noButton]) {
-    button.addEventListener('click', () => {
-      if (run && !answer.disabled) send(run, button.dataset.answer);
-    });
-  }
+  for (const button of [yesButton, noButton])
+    button.addEventListener('click', () => send([button.dataset.answer]));
 
   printButton.addEventListener('click', () => window.print());
   againButton.addEventListener('click', () => start());

@@ -30,11 +30,10 @@ add_custom_command(OUTPUT ${QDX_WASM}
 
 set(QDX_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform/web)
 set(QDX_PAGE_PARTS ${QDX_WEB_DIR}/qdx.html.in ${QDX_WEB_DIR}/style.css ${QDX_WEB_DIR}/page.js
-  ${QDX_WEB_DIR}/runner.js ${QDX_WEB_DIR}/make_page.cmake ${CMAKE_CURRENT_SOURCE_DIR}/text/pool.hpp
-  ${QDX_SELLER_FILE})
+  ${QDX_WEB_DIR}/runner.js ${QDX_WEB_DIR}/make_page.cmake ${QDX_FACTS_DIR}/facts.cmake)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qdx.html
   COMMAND ${CMAKE_COMMAND} -DWASM=${QDX_WASM} -DWEB_DIR=${QDX_WEB_DIR} -DESBUILD=${QDX_PAGE_ESBUILD}
-          -DPOOL=${CMAKE_CURRENT_SOURCE_DIR}/text/pool.hpp -DSELLER=${QDX_SELLER_FILE}
+          -DFACTS=${QDX_FACTS_DIR}/facts.cmake
           -DOUT=${CMAKE_CURRENT_BINARY_DIR}/qdx.html -DPRODUCT=${QDX_PRODUCT}
           -P ${QDX_WEB_DIR}/make_page.cmake
   DEPENDS ${QDX_WASM} ${QDX_PAGE_PARTS}

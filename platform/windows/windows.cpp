@@ -12,7 +12,9 @@
 
 #include "console/decimal.hpp"
 #include "order/entry.hpp"
+#include "platform/hosted/form_file.hpp"
 #include "platform/hosted/hosted.hpp"
+#include "platform/hosted/wait.hpp"
 
 namespace qdx {
 
@@ -92,83 +94,92 @@ HANDLE descriptor_4() {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-// ---- The forms file ------------------------------------------------------
-//
-// fd 4 on a disk file (`qdx 4>>forms.txt`) is locked whole before the
-// form's first write, waiting while another run holds it, and stays locked
-// until the program ends, which releases it: no other run of the program
-// writes to it in between. cmd moves a `4>>` file to its end once, when it
-// opens it, and other runs may have added their forms since: the form goes
-// to the end as it is under the lock. A write that fails part way, as on a
-// full disk, is taken back, the file cut where this run's bytes began, so
-// that it keeps whole forms only.
-
-enum class FormFile : uint8_t { unchecked, other, locked, unlocked };
-
-struct Fd4 {
-    HANDLE handle;
-    FormFile kind;
-    bool start_known;
-    LARGE_INTEGER start;  // where this run's bytes begin
-    LONGLONG written;     // how many of them there are
-};
-
-Fd4 fd4;
-
-bool lock_whole_file() {
-    OVERLAPPED from_0{};
-    return LockFileEx(fd4.handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from_0) != 0;
-}
-
-// The bytes from `start` on are this run's own when under the lock the
-// file still ends where they end (a program that takes no lock may have
-// written).
-hosted::WriteResult take_back(DWORD error) {
-    const LARGE_INTEGER here{};
-    LARGE_INTEGER end, size;
-    if (fd4.start_known && SetFilePointerEx(fd4.handle, here, &end, FILE_CURRENT) &&
-        end.QuadPart == fd4.start.QuadPart + fd4.written && GetFileSizeEx(fd4.handle, &size) &&
-        size.QuadPart == end.QuadPart &&
-        SetFilePointerEx(fd4.handle, fd4.start, nullptr, FILE_BEGIN)) {
-        if (SetEndOfFile(fd4.handle)) {
-            fd4.written = 0;
-            return hosted::write_failed(error);
-        }
-        SetFilePointerEx(fd4.handle, end, nullptr, FILE_BEGIN);
-    }
-    return {hosted::WriteResult::Outcome::part_left, error};
-}
-
-hosted::WriteResult write_fd4(const char* data, DWORD count) {
-    if (fd4.kind == FormFile::unchecked) {
-        fd4.handle = descriptor_4();
-        if (fd4.handle == nullptr) return hosted::no_fd4;
-        if (GetFileType(fd4.handle) != FILE_TYPE_DISK) {
-            fd4.kind = FormFile::other;
-        } else {
-            fd4.kind = lock_whole_file() ? FormFile::locked : FormFile::unlocked;
-            const LARGE_INTEGER at_end{};
-            fd4.start_known = SetFilePointerEx(fd4.handle, at_end, &fd4.start, FILE_END) != 0;
-        }
-    }
-    const hosted::WriteResult result = write_all(fd4.handle, data, count, &fd4.written);
-    if (result.outcome == hosted::WriteResult::Outcome::written || fd4.written == 0 ||
-        fd4.kind == FormFile::other)
-        return result;
-    // Without the lock, the bytes after this run's start may be another's.
-    if (fd4.kind == FormFile::unlocked)
-        return {hosted::WriteResult::Outcome::part_left_unlocked, result.error};
-    return take_back(result.error);
-}
-
 }  // namespace
+
+// ---- fd 4 on a file (platform/hosted/form_file.hpp) ----------------------
+//
+// cmd moves a `4>>` file to its end once, when it opens it, and other runs
+// may have added their forms since: the form goes to the end as it is
+// under the lock.
+
+hosted::form_file::Kind hosted::form_file::look() {
+    const HANDLE handle = descriptor_4();
+    if (handle == nullptr) return Kind::not_open;
+    return GetFileType(handle) == FILE_TYPE_DISK ? Kind::file : Kind::other;
+}
+
+// Held by another program, rather than not to be had at all.
+static bool held_by_another() {
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+}
+
+// A while is 50 ms, then one more try: a blocking LockFileEx could not be
+// given up on.
+hosted::form_file::Lock hosted::form_file::lock(bool a_while) {
+    if (a_while) Sleep(50);
+    OVERLAPPED from_0{};
+    constexpr DWORD exclusive_now = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    if (LockFileEx(descriptor_4(), exclusive_now, 0, MAXDWORD, MAXDWORD, &from_0))
+        return Lock::locked;
+    return held_by_another() ? Lock::held_by_another : Lock::not_lockable;
+}
+
+uint32_t hosted::form_file::milliseconds() { return static_cast<uint32_t>(GetTickCount64()); }
+
+bool hosted::form_file::go_to_end() {
+    const LARGE_INTEGER at_end{};
+    return SetFilePointerEx(descriptor_4(), at_end, nullptr, FILE_END) != 0;
+}
+
+hosted::WriteResult hosted::form_file::write(const char* data, uint32_t count,
+                                             uint64_t* written) {
+    LONGLONG done = 0;
+    const WriteResult result = write_all(descriptor_4(), data, count, &done);
+    *written = static_cast<uint64_t>(done);
+    return result;
+}
+
+bool hosted::form_file::end_of_file(uint64_t* end, uint64_t* size) {
+    const LARGE_INTEGER here{};
+    LARGE_INTEGER at, length;
+    if (!SetFilePointerEx(descriptor_4(), here, &at, FILE_CURRENT) ||
+        !GetFileSizeEx(descriptor_4(), &length))
+        return false;
+    *end = static_cast<uint64_t>(at.QuadPart);
+    *size = static_cast<uint64_t>(length.QuadPart);
+    return true;
+}
+
+// Where the cut fails, the next write still goes where the last ended.
+bool hosted::form_file::cut_back(uint64_t length) {
+    const HANDLE handle = descriptor_4();
+    const LARGE_INTEGER here{};
+    LARGE_INTEGER end, at;
+    at.QuadPart = static_cast<LONGLONG>(length);
+    if (!SetFilePointerEx(handle, here, &end, FILE_CURRENT) ||
+        !SetFilePointerEx(handle, at, nullptr, FILE_BEGIN))
+        return false;
+    if (SetEndOfFile(handle)) return true;
+    SetFilePointerEx(handle, end, nullptr, FILE_BEGIN);
+    return false;
+}
+
+// The handle is left to the program's end.
+hosted::WriteResult hosted::form_file::close() { return all_written; }
 
 hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uint32_t count) {
     if (channel != channel_printer) return write_all(output_handle(channel), data, count);
-    return write_fd4(data, count);
+    return write_form_file(data, count);
 }
 
 void hosted::exit_program(uint8_t exit_code) { ExitProcess(exit_code); }
+
+uint32_t hosted::wait_limit_ms() {
+    char seconds[16];
+    const DWORD n = GetEnvironmentVariableA("QDX_WAIT_SECONDS", seconds, sizeof seconds);
+    return limit_from(n != 0 && n < sizeof seconds ? seconds : nullptr);
+}
 
 // The system's text for a Windows error, without its closing line end or
 // full stop; the number where there is no text.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.hpp"
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
@@ -30,14 +31,18 @@ std::string repeated(const std::string& question, size_t times) {
 
 // Every dialog of the table, on the input as the hosted layers hand it on,
 // read as asked, byte by byte and in pieces of 7.
-TEST(Dialog, EveryDialog) {
+class EveryDialog : public testing::TestWithParam<dialogs::Dialog> {};
+
+TEST_P(EveryDialog, ReadInAnyPieces) {
+    const dialogs::Dialog& d = GetParam();
     for (size_t chunk : {128, 1, 7}) {
-        dialogs::expect_every_dialog([&](const dialogs::Dialog& d) {
-            const fake::Run r = fake::run_dialog(fake::Input{dialogs::as_hosted(d.input), {chunk}});
-            return dialogs::Outcome{r.out, r.err, r.prn, r.exit_code};
-        });
+        SCOPED_TRACE("read in pieces of " + std::to_string(chunk));
+        const fake::Run r = fake::run_dialog(fake::Input{dialogs::as_hosted(d.input), {chunk}});
+        dialogs::expect_outcome(d, {r.out, r.err, r.prn, r.exit_code});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialog, EveryDialog, testing::ValuesIn(dialogs::all()), case_name);
 
 TEST(Copies, InvalidAnswersAreAskedAgainSilently) {
     const std::vector<std::string> invalid = {
@@ -53,15 +58,30 @@ TEST(Copies, InvalidAnswersAreAskedAgainSilently) {
     EXPECT_EQ(run.exit_code, 1);
 }
 
-TEST(Copies, AcceptedForms) {
-    struct { std::string answer; uint16_t copies; } cases[] = {
-        {expected::most_text, static_cast<uint16_t>(expected::most)}, {"007", 7}, {"  12  ", 12}, {"2", 2}, {std::string("5\0" "6", 3), 5},
-        {"1", 1}};
-    for (const auto& c : cases) {
-        answered({c.answer});
-        EXPECT_EQ(qdx::order.copies, c.copies) << c.answer;
-    }
+struct CopiesAnswer {
+    const char* name;
+    std::string answer;
+    uint16_t copies;
+};
+void PrintTo(const CopiesAnswer& c, std::ostream* os) { *os << c.name; }
+
+const CopiesAnswer accepted_copies[] = {
+    {"the most", expected::most_text, static_cast<uint16_t>(expected::most)},
+    {"leading zeros", "007", 7},
+    {"between spaces", "  12  ", 12},
+    {"one digit", "2", 2},
+    {"a zero byte ends the number", std::string("5\0" "6", 3), 5},
+    {"one copy", "1", 1},
+};
+
+class CopiesAccepted : public testing::TestWithParam<CopiesAnswer> {};
+
+TEST_P(CopiesAccepted, AsTheNumberItSpells) {
+    answered({GetParam().answer});
+    EXPECT_EQ(qdx::order.copies, GetParam().copies);
 }
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopiesAccepted, testing::ValuesIn(accepted_copies), case_name);
 
 TEST(Copies, OneCopyAsksNoDiskettes) {
     fake::Run run = answered({"1"});
@@ -80,14 +100,29 @@ TEST(Diskettes, BoundedByTheCopies) {
     EXPECT_EQ(qdx::order.diskettes, expected::most);
 }
 
-TEST(Delivery, OneLetterYOrNInEitherCase) {
-    struct { std::string answer; char delivery; } cases[] = {
-        {"y", 'Y'}, {"Y", 'Y'}, {"n", 'N'}, {"N whatever", 'N'}, {"  y please", 'Y'}};
-    for (const auto& c : cases) {
-        answered({"1", c.answer});
-        EXPECT_EQ(qdx::order.delivery, c.delivery) << c.answer;
-    }
+struct DeliveryAnswer {
+    const char* name;
+    const char* answer;
+    char delivery;
+};
+void PrintTo(const DeliveryAnswer& c, std::ostream* os) { *os << c.name; }
+
+const DeliveryAnswer deliveries[] = {
+    {"small y", "y", 'Y'},
+    {"capital Y", "Y", 'Y'},
+    {"small n", "n", 'N'},
+    {"N and more words", "N whatever", 'N'},
+    {"y after spaces and before a word", "  y please", 'Y'},
+};
+
+class DeliveryAccepted : public testing::TestWithParam<DeliveryAnswer> {};
+
+TEST_P(DeliveryAccepted, OneLetterYOrNInEitherCase) {
+    answered({"1", GetParam().answer});
+    EXPECT_EQ(qdx::order.delivery, GetParam().delivery);
 }
+
+INSTANTIATE_TEST_SUITE_P(Delivery, DeliveryAccepted, testing::ValuesIn(deliveries), case_name);
 
 TEST(Delivery, OtherAnswersAreAskedAgain) {
     const std::vector<std::string> invalid = {"yes", "x", "YN", "", "   ", "\ty", "y\t"};
@@ -98,26 +133,37 @@ TEST(Delivery, OtherAnswersAreAskedAgain) {
     EXPECT_EQ(qdx::order.delivery, 0);
 }
 
-TEST(EndOfInput, AtEveryQuestionEndsWithTheMessage) {
-    struct { std::string input; std::string out; } cases[] = {
-        {"", start + copies_question},
-        {"12", start + copies_question},  // a last line without CR LF
-        {"6\r\n", start + copies_question + diskettes_question(6)},
-        {"6\r\n2", start + copies_question + diskettes_question(6)},
-        {"6\r\n2\r\n", start + copies_question + diskettes_question(6) + delivery_question},
-        {"1\r\ny\r\n", expected::screen(1, 1, 'Y')},
-        {"1\r\ny\r\nY", expected::screen(1, 1, 'Y')},
-    };
-    for (const auto& c : cases) {
-        for (size_t chunk : {1, 7, 128}) {
-            fake::Run run = fake::run_dialog(fake::Input{c.input, {chunk}});
-            EXPECT_EQ(run.out, c.out) << c.input;
-            EXPECT_EQ(run.err, failure);
-            EXPECT_EQ(run.prn, "");
-            EXPECT_EQ(run.exit_code, 1);
-        }
+struct Ended {
+    const char* name;
+    std::string input;
+    std::string out;
+};
+void PrintTo(const Ended& c, std::ostream* os) { *os << c.name; }
+
+const Ended ends[] = {
+    {"at the copies", "", start + copies_question},
+    {"in a last line without CR LF", "12", start + copies_question},
+    {"at the diskettes", "6\r\n", start + copies_question + diskettes_question(6)},
+    {"in the diskettes", "6\r\n2", start + copies_question + diskettes_question(6)},
+    {"at the delivery", "6\r\n2\r\n",
+     start + copies_question + diskettes_question(6) + delivery_question},
+    {"at the print question", "1\r\ny\r\n", expected::screen(1, 1, 'Y')},
+    {"in the print question", "1\r\ny\r\nY", expected::screen(1, 1, 'Y')},
+};
+
+class EndOfInputCases : public testing::TestWithParam<Ended> {};
+
+TEST_P(EndOfInputCases, EndsWithTheMessage) {
+    for (size_t chunk : {1, 7, 128}) {
+        fake::Run run = fake::run_dialog(fake::Input{GetParam().input, {chunk}});
+        EXPECT_EQ(run.out, GetParam().out) << "read in pieces of " << chunk;
+        EXPECT_EQ(run.err, failure);
+        EXPECT_EQ(run.prn, "");
+        EXPECT_EQ(run.exit_code, 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EndOfInput, EndOfInputCases, testing::ValuesIn(ends), case_name);
 
 TEST(EndOfInput, ReadErrorIsTheSameFailure) {
     fake::Run run = fake::run_dialog(fake::Input{"6\r\n", {128}, true});

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "case_name.hpp"
 #include "console/fields.hpp"
 
 namespace {
@@ -11,31 +12,37 @@ std::string field_text(const std::string& s, qdx::Field f) {
 }
 
 struct Case {
+    const char* name;
     std::string line;
     const char* first;
     const char* rest;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-TEST(SplitFields, FirstWordAndRest) {
-    const Case cases[] = {
-        {"abc", "abc", "<absent>"},
-        {"  12   ", "12", "<absent>"},
-        {"12 34 56", "12", "34 56"},
-        {"5   x  y  ", "5", "x  y"},
-        {"", "<absent>", "<absent>"},
-        {"     ", "<absent>", "<absent>"},
-        {"5\t6", "5\t6", "<absent>"},
-        {"y please", "y", "please"},
-        {"a ", "a", "<absent>"},
-        {" a b", "a", "b"},
-    };
-    for (const Case& c : cases) {
-        qdx::Field f[2] = {{9, 9}, {9, 9}};
-        qdx::split_fields(c.line.data(), static_cast<uint16_t>(c.line.size()), f, 2);
-        EXPECT_EQ(field_text(c.line, f[0]), c.first) << '"' << c.line << '"';
-        EXPECT_EQ(field_text(c.line, f[1]), c.rest) << '"' << c.line << '"';
-    }
+const Case cases[] = {
+    {"one word", "abc", "abc", "<absent>"},
+    {"one word between spaces", "  12   ", "12", "<absent>"},
+    {"three words", "12 34 56", "12", "34 56"},
+    {"the rest without its outer spaces", "5   x  y  ", "5", "x  y"},
+    {"empty", "", "<absent>", "<absent>"},
+    {"only spaces", "     ", "<absent>", "<absent>"},
+    {"a tab is no space", "5\t6", "5\t6", "<absent>"},
+    {"two words", "y please", "y", "please"},
+    {"a space after one word", "a ", "a", "<absent>"},
+    {"a space before two words", " a b", "a", "b"},
+};
+
+class SplitFieldsCases : public testing::TestWithParam<Case> {};
+
+TEST_P(SplitFieldsCases, FirstWordAndRest) {
+    const Case& c = GetParam();
+    qdx::Field f[2] = {{9, 9}, {9, 9}};
+    qdx::split_fields(c.line.data(), static_cast<uint16_t>(c.line.size()), f, 2);
+    EXPECT_EQ(field_text(c.line, f[0]), c.first);
+    EXPECT_EQ(field_text(c.line, f[1]), c.rest);
 }
+
+INSTANTIATE_TEST_SUITE_P(SplitFields, SplitFieldsCases, testing::ValuesIn(cases), case_name);
 
 TEST(SplitFields, OneFieldIsTheLineWithoutOuterSpaces) {
     std::string line = "  a  b c  ";

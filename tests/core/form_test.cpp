@@ -76,6 +76,21 @@ TEST(OrderForm, EndsWithAPageEject) {
     EXPECT_EQ(run.prn, expected::form(expected::summary(most, most, 'N')));
 }
 
+// The largest order's form, the longest any order of these settings
+// prints, is one sheet of 66 lines at most: 38 above the summary, its 7
+// and a line for each row of the price list it reaches, 10 below.
+TEST(OrderForm, TheLargestOrdersFormIsOneSheet) {
+    fake::Run run = fake::run_dialog(
+        dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}));
+    size_t rows = 0;
+    for (const expected::Row& row : expected::price_list())
+        if (row.from <= expected::most) ++rows;
+    const size_t lines = split_lines(run.prn).size();
+    EXPECT_EQ(lines, 38u + 7u + rows + 10u);
+    EXPECT_LE(lines, 66u);
+    EXPECT_EQ(run.prn.find('\f'), run.prn.size() - 1);
+}
+
 // After "N" the run is over: a "Y" after it prints nothing.
 TEST(PrintQuestion, NoEndsTheRunWithNothingPrinted) {
     fake::Run run = fake::run_dialog("1\r\nn\r\nN\r\nY\r\n");

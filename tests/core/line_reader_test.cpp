@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.hpp"
 #include "console/line_reader.hpp"
 #include "fake_platform.hpp"
 
@@ -74,13 +75,7 @@ TEST_P(LineReaderCases, SameLinesWhateverTheReadSizes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineReaderCases, ::testing::ValuesIn(cases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, LineReaderCases, ::testing::ValuesIn(cases), case_name);
 
 TEST(LineReader, AsksForItsWholeBufferEveryTime) {
     read_all({"1\r\n22\r\n333\r\n", {1, 2}});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/decimal.hpp"
+#include "expected.hpp"
 #include "fake_platform.hpp"
 #include "text/pool.hpp"
 
@@ -47,6 +48,7 @@ Sources sources_of(const fake::Run& run, const std::string& bytes) {
 
 TEST(Sharing, OneRunOfSpacesOneOfUnderscoresOneRule) {
     const fake::Run run = printed_order();
+    const std::string rule_text = " " + std::string(39 + size_t(expected::amount_width()), '-');
     std::set<const char*> space_runs, underscore_runs;
     for (const fake::Write& w : run.writes) {
         if (w.bytes.find_first_not_of(' ') == std::string::npos) space_runs.insert(w.data);
@@ -54,9 +56,9 @@ TEST(Sharing, OneRunOfSpacesOneOfUnderscoresOneRule) {
             (w.bytes[0] == ' ' && w.bytes.size() > 1 &&
              w.bytes.find_first_not_of('_', 1) == std::string::npos))
             underscore_runs.insert(w.data);
-        // A run of dashes is only ever the whole rule: a space and 43 of them.
-        if (w.bytes.find("--") != std::string::npos)
-            EXPECT_EQ(w.bytes, " " + std::string(43, '-'));
+        // A run of dashes is only ever the whole rule: a space and 43 of
+        // them, or more under wider amounts.
+        if (w.bytes.find("--") != std::string::npos) EXPECT_EQ(w.bytes, rule_text);
     }
     // Every run of spaces starts where the one run starts.
     EXPECT_EQ(space_runs, std::set<const char*>{qdx::text::pool});
@@ -65,7 +67,7 @@ TEST(Sharing, OneRunOfSpacesOneOfUnderscoresOneRule) {
                                                     qdx::text::underline.data + 1};
     EXPECT_EQ(underscore_runs, underline_starts);
     // Two rules in each of the two summaries, from one slice.
-    const Sources rule = sources_of(run, " " + std::string(43, '-'));
+    const Sources rule = sources_of(run, rule_text);
     EXPECT_EQ(rule.at.size(), 1u);
     EXPECT_EQ(rule.writes, 4);
 }

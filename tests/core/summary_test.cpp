@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
 #include "order/order.hpp"
@@ -25,16 +26,16 @@ std::vector<std::pair<int, int>> lines_of(uint16_t copies) {
     return rows;
 }
 
-// The price lines by the schedule's rule: row by row, each taking what it
-// holds of the copies after the first, the last taking the rest.
+// The price lines by the price list's rule: a line for each row the
+// order's copies reach, holding the copies from its row's copy to the one
+// before the next row's, or to the order's last.
 std::vector<std::pair<int, int>> reference_lines(unsigned copies) {
     std::vector<std::pair<int, int>> rows;
-    unsigned remaining = copies - 1;
-    for (const qdx::PriceTier& row : expected::seller.schedule) {
-        if (remaining == 0 || row.copies == 0) break;
-        const unsigned count = remaining < row.copies ? remaining : row.copies;
-        rows.emplace_back(count, row.unit_price);
-        remaining -= count;
+    const std::vector<expected::Row> list = expected::price_list();
+    for (size_t i = 0; i < list.size() && list[i].from <= copies; ++i) {
+        const unsigned next = i + 1 < list.size() ? list[i + 1].from : copies + 1;
+        const unsigned last = next - 1 < copies ? next - 1 : copies;
+        rows.emplace_back(static_cast<int>(last - list[i].from + 1), static_cast<int>(list[i].price));
     }
     return rows;
 }
@@ -105,23 +106,46 @@ TEST(Summary, OneCopyHasSixLines) {
               "                                     Total:   $  28.00 (taxes included)\r\n");
 }
 
-TEST(Summary, EveryScheduleBoundary) {
-    struct { uint16_t copies, diskettes; char delivery; } orders[] = {
-        {2, 1, 'Y'}, {5, 1, 'N'}, {6, 6, 'Y'}, {10, 3, 'N'}, {11, 1, 'Y'}, {20, 20, 'N'},
-        {21, 2, 'Y'}, {50, 1, 'N'}, {51, 50, 'Y'}, {100, 1, 'Y'}, {101, 1, 'N'},
-        {200, 3, 'Y'}, {201, 1, 'Y'}, {999, 1, 'Y'}};
-    for (const auto& o : orders) {
-        if (o.copies > expected::most) continue;
-        EXPECT_EQ(summary_of(o.copies, o.diskettes, o.delivery),
-                  expected::summary(o.copies, o.diskettes, o.delivery))
-            << o.copies << " copies";
-    }
-    // And on both sides of every boundary of the seller's own rows.
-    unsigned boundary = 1;
-    for (const qdx::PriceTier& row : expected::seller.schedule) {
-        if (row.copies == 0 || boundary >= expected::most) break;
-        boundary += row.copies < expected::most ? row.copies : expected::most;
-        for (unsigned c : {boundary, boundary + 1}) {
+struct Order {
+    const char* name;
+    uint16_t copies, diskettes;
+    char delivery;
+};
+void PrintTo(const Order& o, std::ostream* os) { *os << o.name; }
+
+// On both sides of every row of the default schedule.
+const Order boundaries[] = {
+    {"2 copies", 2, 1, 'Y'},
+    {"5 copies", 5, 1, 'N'},
+    {"6 copies and diskettes", 6, 6, 'Y'},
+    {"10 copies", 10, 3, 'N'},
+    {"11 copies", 11, 1, 'Y'},
+    {"20 copies and diskettes", 20, 20, 'N'},
+    {"21 copies", 21, 2, 'Y'},
+    {"50 copies", 50, 1, 'N'},
+    {"51 copies", 51, 50, 'Y'},
+    {"100 copies", 100, 1, 'Y'},
+    {"101 copies", 101, 1, 'N'},
+    {"200 copies", 200, 3, 'Y'},
+    {"201 copies", 201, 1, 'Y'},
+    {"999 copies", 999, 1, 'Y'},
+};
+
+class SummaryOrders : public testing::TestWithParam<Order> {};
+
+TEST_P(SummaryOrders, AtAScheduleBoundary) {
+    const Order& o = GetParam();
+    if (o.copies > expected::most) GTEST_SKIP() << "more copies than the seller takes";
+    EXPECT_EQ(summary_of(o.copies, o.diskettes, o.delivery),
+              expected::summary(o.copies, o.diskettes, o.delivery));
+}
+
+INSTANTIATE_TEST_SUITE_P(Summary, SummaryOrders, testing::ValuesIn(boundaries), case_name);
+
+// And on both sides of every boundary of the seller's own rows.
+TEST(Summary, EveryBoundaryOfTheSellersRows) {
+    for (const expected::Row& row : expected::price_list()) {
+        for (unsigned c : {row.from - 1, row.from}) {
             if (c > expected::most) continue;
             const uint16_t copies = static_cast<uint16_t>(c);
             EXPECT_EQ(summary_of(copies, copies, 'N'), expected::summary(c, c, 'N')) << c;
@@ -152,13 +176,16 @@ TEST(Summary, ColumnsOfEveryLine) {
         size_t end = s.find("\r\n", at);
         std::string line = s.substr(at, end - at);
         at = end + 2;
+        // The amounts' ".00" right after their field, as wide as the
+        // largest total needs; the rules end under it.
+        const size_t cents_at = 47 + static_cast<size_t>(expected::amount_width());
         if (line.find('-') != std::string::npos) {
             EXPECT_EQ(line.find_first_not_of(' '), 11u);
-            EXPECT_EQ(line.size(), 54u);
+            EXPECT_EQ(line.size(), cents_at + 3);
             continue;
         }
         EXPECT_EQ(line.find('$', 30), 46u) << line;
-        EXPECT_EQ(line.substr(51, 3), ".00") << line;
+        EXPECT_EQ(line.substr(cents_at, 3), ".00") << line;
     }
 }
 
@@ -181,7 +208,8 @@ TEST(Summary, EveryPieceIsItsOwnWrite) {
     EXPECT_EQ(w[n - 5].bytes, std::string(37, ' ') + "T");
     EXPECT_EQ(w[n - 4].bytes, "otal:   $");
     char first_copy[8];
-    std::snprintf(first_copy, sizeof first_copy, "%4u", unsigned{expected::seller.first_copy_price});
+    std::snprintf(first_copy, sizeof first_copy, "%*u", expected::amount_width(),
+                  unsigned{expected::seller.first_copy_price});
     EXPECT_EQ(w[n - 3].bytes, first_copy);
     EXPECT_EQ(w[n - 2].bytes, ".00 (taxes included)");
     EXPECT_EQ(w[n - 1].bytes, "\r\n");

@@ -13,8 +13,8 @@ struct ComSize {
 };
 
 inline constexpr ComSize com_sizes[] = {
-    {14, 3455},
-    {19, 3503},
+    {14, 3560},
+    {19, 3596},
 };
 
 }  // namespace recorded

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.hpp"
 #include "dialogs.hpp"
 #include "com_size.hpp"
 #include "dos_machine.hpp"
@@ -34,60 +35,74 @@ void expect_sound(const dos::Run& r, const std::string& what) {
 
 // The harness's 8086 mode: tiny programs, each ending with INT 21h
 // function 4Ch, fail the run with what an 8086 lacks, or pass.
-TEST(DosMachine, EightySixModeRefusesWhatAn8086Lacks) {
+struct Code {
+    const char* name;
+    std::string code;
+    const char* fault;
+};
+void PrintTo(const Code& c, std::ostream* os) { *os << c.name; }
+
+const Code codes[] = {
+    {"mov ax, bx", "\x89\xD8", ""},
+    {"shl ax, 1 and shl ax, cl with cl 31", "\xD1\xE0\xB1\x1F\xD3\xE0", ""},
+    {"mov eax (66h)", std::string("\x66\xB8\x01\x00\x00\x00", 6), "opcode 66h"},
+    {"address size (67h)", std::string("\x67\x8B\x00", 3), "opcode 67h"},
+    {"push imm (6Ah)", "\x6A\x05\x58", "opcode 6Ah"},
+    {"shl ax, 2 (C1h)", "\xC1\xE0\x02", "opcode C1h"},
+    {"push fs (0Fh)", "\x0F\xA0", "opcode 0Fh"},
+    {"enter (C8h)", std::string("\xC8\x00\x00\x00", 4), "opcode C8h"},
+    {"a coprocessor escape", "\xD9\xE8", "opcode D9h"},
+    {"salc (undocumented)", "\xD6", "opcode D6h"},
+    {"push sp", "\x54\x58", "push sp"},
+    {"shl ax, cl with cl 32", "\xB1\x20\xD3\xE0", "CL = 32"},
+};
+
+class EightySixMode : public testing::TestWithParam<Code> {};
+
+TEST_P(EightySixMode, RefusesWhatAn8086Lacks) {
     const std::string exit_program("\xB8\x00\x4C\xCD\x21", 5);
-    struct { const char* what; std::string code; const char* fault; } cases[] = {
-        {"mov ax, bx", "\x89\xD8", ""},
-        {"shl ax, 1 and shl ax, cl with cl 31", "\xD1\xE0\xB1\x1F\xD3\xE0", ""},
-        {"mov eax (66h)", std::string("\x66\xB8\x01\x00\x00\x00", 6), "opcode 66h"},
-        {"address size (67h)", std::string("\x67\x8B\x00", 3), "opcode 67h"},
-        {"push imm (6Ah)", "\x6A\x05\x58", "opcode 6Ah"},
-        {"shl ax, 2 (C1h)", "\xC1\xE0\x02", "opcode C1h"},
-        {"push fs (0Fh)", "\x0F\xA0", "opcode 0Fh"},
-        {"enter (C8h)", std::string("\xC8\x00\x00\x00", 4), "opcode C8h"},
-        {"a coprocessor escape", "\xD9\xE8", "opcode D9h"},
-        {"salc (undocumented)", "\xD6", "opcode D6h"},
-        {"push sp", "\x54\x58", "push sp"},
-        {"shl ax, cl with cl 32", "\xB1\x20\xD3\xE0", "CL = 32"},
-    };
-    for (const auto& c : cases) {
-        dos::Run r = dos::run(c.code + exit_program, "", 0, dos::Cpu::i8086);
-        if (*c.fault == '\0') {
-            EXPECT_EQ(r.fault, "") << c.what;
-            EXPECT_EQ(r.exit_code, 0) << c.what;
-        } else {
-            EXPECT_NE(r.fault.find(c.fault), std::string::npos) << c.what << ": " << r.fault;
-        }
-        // As a 386 the emulator runs them all.
-        EXPECT_EQ(dos::run(c.code + exit_program, "", 0, dos::Cpu::i386).fault, "") << c.what;
+    const Code& c = GetParam();
+    dos::Run r = dos::run(c.code + exit_program, "", 0, dos::Cpu::i8086);
+    if (*c.fault == '\0') {
+        EXPECT_EQ(r.fault, "");
+        EXPECT_EQ(r.exit_code, 0);
+    } else {
+        EXPECT_NE(r.fault.find(c.fault), std::string::npos) << r.fault;
     }
+    // As a 386 the emulator runs them all.
+    EXPECT_EQ(dos::run(c.code + exit_program, "", 0, dos::Cpu::i386).fault, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(DosMachine, EightySixMode, testing::ValuesIn(codes), case_name);
 
 // What another seller's settings hold beyond the default ones, in bytes
 // the program carries: its texts (the product's name stands in three of
-// them), the numbers spelled in the notice and the copies prompt, and four
-// bytes for each schedule row and each price line.
+// them), the numbers spelled in the notice and the copies prompt, four
+// bytes for each schedule row and each price line, and the four texts as
+// wide as the amounts (the first copy's dots, FREE, the rule and the
+// first diskette's charge) a byte more for each column past four.
 long seller_bytes_beyond_default() {
     const qdx::Settings& s = expected::seller;
     auto digits = [](unsigned n) { return static_cast<long>(std::to_string(n).size()); };
     long rows = 0;
-    for (unsigned remaining = s.max_copies - 1u, i = 0; remaining > 0; ++i, ++rows)
-        remaining -= remaining < s.schedule[i].copies ? remaining : s.schedule[i].copies;
+    for (const expected::Row& row : expected::price_list())
+        if (row.from <= s.max_copies) ++rows;
     return 3 * (static_cast<long>(std::strlen(s.product)) - 3) +
            (static_cast<long>(std::strlen(s.version)) - 3) +
            (static_cast<long>(std::strlen(s.payee_name)) - 19) +
            (static_cast<long>(std::strlen(s.payee_street)) - 28) +
            (static_cast<long>(std::strlen(s.payee_town)) - 21) +
            (static_cast<long>(std::strlen(s.payee_postal)) - 15) +
-           (digits(s.negotiable_over) - 3) + (digits(s.max_copies) - 3) + 8 * (rows - 6);
+           (digits(s.negotiable_over) - 3) + (digits(s.max_copies) - 3) + 8 * (rows - 6) +
+           4 * (expected::amount_width() - 4);
 }
 
-// 4096 bytes with the default settings; longer texts or more rows of
+// 3,600 bytes with the default settings; longer texts or more rows of
 // another seller's add their own bytes.
 TEST(DosProgram, IsSmall) {
     ASSERT_FALSE(image.empty());
     const long beyond = seller_bytes_beyond_default();
-    EXPECT_LE(static_cast<long>(image.size()), 4096 + (beyond > 0 ? beyond : 0));
+    EXPECT_LE(static_cast<long>(image.size()), 3600 + (beyond > 0 ? beyond : 0));
 }
 
 // Exactly the size recorded for the clang that built it, from the shipped
@@ -162,10 +177,14 @@ TEST(DosProgram, EndOfInput) {
 
 // A write to the printer that DOS fails (handle 4 closed by the program that
 // started this one, or "Fail" answered at DOS's own prompt), or that takes
-// less than it was given (PRN redirected to a full disk), is remembered;
-// the dialog runs on, and at the end one line says why, with exit code 2.
+// less than it was given (PRN redirected to a full disk), ends the form:
+// no write to the printer after it (each would ask again, and the sheet
+// would have a hole). The dialog runs on, and at the end one line says
+// whether nothing or a part of the form was printed, with exit code 2.
 TEST(DosProgram, PrinterFaultsAreReported) {
     const std::string not_printed = "qdx: the order form was not printed: ";
+    const std::string nothing = not_printed + "the printer did not take the form\r\n";
+    const std::string part = not_printed + "the printer stopped part way\r\n";
     const std::string form = expected::form(expected::summary(6, 2, 'Y'));
     struct Case {
         const char* what;
@@ -173,25 +192,22 @@ TEST(DosProgram, PrinterFaultsAreReported) {
         std::string input;
         std::string err;
         int exit_code;
+        int printer_writes;  // tried, the failing one the last; -1: not counted here
     } cases[] = {
         {"handle 4 closed", {0, -1, 6}, dialogs::worked_example,
-         not_printed + "handle 4 is not open\r\n", 2},
-        {"the first write failed", {-1, 0, 0x53}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
-        {"only the 50th write failed", {-1, 49, 0x53}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
-        {"every write from the 100th", {99, -1, 5}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
+         not_printed + "handle 4 is not open\r\n", 2, 1},
+        {"the first write failed", {-1, 0, 0x53}, dialogs::worked_example, nothing, 2, 1},
+        {"only the 50th write failed", {-1, 49, 0x53}, dialogs::worked_example, part, 2, 50},
+        {"every write from the 100th", {99, -1, 5}, dialogs::worked_example, part, 2, 100},
         // A carry is a failure whatever AX holds.
-        {"a carry with AX 0", {-1, 3, 0}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
+        {"a carry with AX 0", {-1, 3, 0}, dialogs::worked_example, part, 2, 4},
         // PRN redirected to a file on a full disk: DOS takes less than it
         // was given and reports no error.
-        {"a disk full from the start", {-1, -1, 6, -1, 0}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
-        {"a disk full after 1000 bytes", {-1, -1, 6, -1, 1000}, dialogs::worked_example,
-         not_printed + "the printer did not take the form\r\n", 2},
-        {"not printed", {0, -1, 6}, "6\r\n2\r\ny\r\nN\r\n", "", 0},
+        {"a disk full from the start", {-1, -1, 6, -1, 0}, dialogs::worked_example, nothing, 2,
+         1},
+        {"a disk full after 1000 bytes", {-1, -1, 6, -1, 1000}, dialogs::worked_example, part, 2,
+         -1},
+        {"not printed", {0, -1, 6}, "6\r\n2\r\ny\r\nN\r\n", "", 0, 0},
     };
     for (const Case& c : cases) {
         dos::Run r = dos::run(image, c.input, 0, dos::Cpu::i8086, c.faults);
@@ -199,35 +215,50 @@ TEST(DosProgram, PrinterFaultsAreReported) {
         EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+        if (c.printer_writes >= 0)
+            EXPECT_EQ(r.writes[4], static_cast<unsigned>(c.printer_writes)) << c.what;
         if (c.exit_code == 2) {
+            // What reached the printer is the form's start, and no more.
             EXPECT_LT(r.prn.size(), form.size()) << c.what;
+            EXPECT_EQ(form.compare(0, r.prn.size(), r.prn), 0) << c.what;
             if (c.faults.printer_room >= 0)
                 EXPECT_EQ(r.prn.size(), static_cast<size_t>(c.faults.printer_room)) << c.what;
-            EXPECT_EQ(r.prn.empty(), c.faults.printer_from == 0 || c.faults.printer_room == 0)
-                << c.what;
+            EXPECT_EQ(r.prn.empty(), c.err != part) << c.what;
         }
     }
 }
 
 // A read that DOS fails is the same failure as the end of the input, at
 // whichever question it comes.
-TEST(DosProgram, ReadErrors) {
-    struct { int read_fails; std::string out; } cases[] = {
-        {0, expected::start + expected::copies_question},
-        {1, expected::start + expected::copies_question + expected::diskettes_question(6) +
-                expected::delivery_question},
-    };
-    for (const auto& c : cases) {
-        dos::Faults faults;
-        faults.read_fails = c.read_fails;
-        dos::Run r = dos::run(image, "6\r\n2\r\n", 0, dos::Cpu::i8086, faults);
-        expect_sound(r, "read error");
-        EXPECT_EQ(r.out, c.out) << c.read_fails;
-        EXPECT_EQ(r.err, expected::failure) << c.read_fails;
-        EXPECT_EQ(r.exit_code, 1) << c.read_fails;
-        EXPECT_EQ(r.read_requests.size(), static_cast<size_t>(c.read_fails + 1));
-    }
+struct ReadFault {
+    const char* name;
+    int read_fails;
+    std::string out;
+};
+void PrintTo(const ReadFault& c, std::ostream* os) { *os << c.name; }
+
+const ReadFault read_faults[] = {
+    {"at the copies", 0, expected::start + expected::copies_question},
+    {"at the delivery", 1,
+     expected::start + expected::copies_question + expected::diskettes_question(6) +
+         expected::delivery_question},
+};
+
+class ReadErrors : public testing::TestWithParam<ReadFault> {};
+
+TEST_P(ReadErrors, AreTheEndOfTheInput) {
+    const ReadFault& c = GetParam();
+    dos::Faults faults;
+    faults.read_fails = c.read_fails;
+    dos::Run r = dos::run(image, "6\r\n2\r\n", 0, dos::Cpu::i8086, faults);
+    expect_sound(r, "read error");
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, expected::failure);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.read_requests.size(), static_cast<size_t>(c.read_fails + 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(DosProgram, ReadErrors, testing::ValuesIn(read_faults), case_name);
 
 TEST(DosProgram, NoTranslationOfLoneLineFeeds) {
     // A lone LF is part of the line on DOS: "5" LF "3" is not a number.
@@ -245,16 +276,22 @@ TEST(DosProgram, AsksForWholeBuffersAndReadsNothingElse) {
 // Every dialog of the table, on the input as the hosted layers hand it on
 // (the two things they do to their input, which DOS does not): on an 8086
 // with reads served as asked and in pieces of 7, and on a 286 byte by byte.
-TEST(DosProgram, EveryDialog) {
+class EveryDialog : public testing::TestWithParam<dialogs::Dialog> {};
+
+TEST_P(EveryDialog, OnAn8086AndA286) {
+    const dialogs::Dialog& d = GetParam();
     for (unsigned read_size : {0u, 1u, 7u}) {
         const dos::Cpu cpu = read_size == 1 ? dos::Cpu::i286 : dos::Cpu::i8086;
-        dialogs::expect_every_dialog([&](const dialogs::Dialog& d) {
-            const dos::Run r = dos::run(image, dialogs::as_hosted(d.input), read_size, cpu);
-            expect_sound(r, d.name);
-            return dialogs::Outcome{r.out, r.err, r.prn, r.exit_code};
-        });
+        SCOPED_TRACE(read_size == 0   ? "an 8086, reads served as asked"
+                     : read_size == 1 ? "a 286, a byte a read"
+                                      : "an 8086, 7 bytes a read");
+        const dos::Run r = dos::run(image, dialogs::as_hosted(d.input), read_size, cpu);
+        expect_sound(r, d.name);
+        dialogs::expect_outcome(d, {r.out, r.err, r.prn, r.exit_code});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DosProgram, EveryDialog, testing::ValuesIn(dialogs::all()), case_name);
 
 // Random dialogs made of the pieces answers are made of, with CR LF line
 // ends: qdx.com in the emulator and the core on the host agree byte for

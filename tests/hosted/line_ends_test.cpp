@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.hpp"
 #include "platform/hosted/hosted.hpp"
 #include "platform/hosted/line_ends.hpp"
 
@@ -53,29 +54,39 @@ Translated translate(std::vector<std::string> raw, uint16_t ask = 128, bool fail
     }
 }
 
-TEST(LoneLfTranslation, LineEnds) {
-    struct { std::vector<std::string> raw; std::string out; } cases[] = {
-        {{"6\n2\ny\nY\n"}, "6\r\n2\r\ny\r\nY\r\n"},
-        {{"6\r\n2\r\n"}, "6\r\n2\r\n"},
-        {{"\n\n"}, "\r\n\r\n"},
-        {{"a\rb\n"}, "a\rb\r\n"},        // a lone CR stays as it is
-        {{"\r\r\n"}, "\r\r\n"},
-        {{"6\r", "\n2\n"}, "6\r\n2\r\n"},  // the pair split across reads
-        {{"6", "\n", "\r", "\n"}, "6\r\n\r\n"},
-        {{}, ""},
-        // A last line without its line end is ended once at the end.
-        {{"12"}, "12\r\n"},
-        {{"6\n2\ny\nN"}, "6\r\n2\r\ny\r\nN\r\n"},
-        {{"6\r\n", "N"}, "6\r\nN\r\n"},
-        {{"N\r"}, "N\r\n"},     // its CR is taken into the line end
-        {{"a\rb"}, "a\rb\r\n"},
-    };
-    for (const auto& c : cases) {
-        Translated t = translate(c.raw);
-        EXPECT_EQ(t.bytes, c.out) << c.out;
-        EXPECT_EQ(t.last, 0);
-    }
+struct Case {
+    const char* name;
+    std::vector<std::string> raw;  // each read's bytes
+    std::string out;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case cases[] = {
+    {"lone LFs", {"6\n2\ny\nY\n"}, "6\r\n2\r\ny\r\nY\r\n"},
+    {"CR LF kept", {"6\r\n2\r\n"}, "6\r\n2\r\n"},
+    {"two LFs", {"\n\n"}, "\r\n\r\n"},
+    {"a lone CR stays as it is", {"a\rb\n"}, "a\rb\r\n"},
+    {"a CR before CR LF", {"\r\r\n"}, "\r\r\n"},
+    {"CR LF split across reads", {"6\r", "\n2\n"}, "6\r\n2\r\n"},
+    {"a read a byte", {"6", "\n", "\r", "\n"}, "6\r\n\r\n"},
+    {"nothing", {}, ""},
+    // A last line without its line end is ended once at the end.
+    {"a last line without its end", {"12"}, "12\r\n"},
+    {"a last answer without its end", {"6\n2\ny\nN"}, "6\r\n2\r\ny\r\nN\r\n"},
+    {"a last read without its end", {"6\r\n", "N"}, "6\r\nN\r\n"},
+    {"a last CR taken into the line end", {"N\r"}, "N\r\n"},
+    {"a lone CR in a last line", {"a\rb"}, "a\rb\r\n"},
+};
+
+class LineEnds : public testing::TestWithParam<Case> {};
+
+TEST_P(LineEnds, AsTheLineReaderTakesThem) {
+    Translated t = translate(GetParam().raw);
+    EXPECT_EQ(t.bytes, GetParam().out);
+    EXPECT_EQ(t.last, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(LoneLfTranslation, LineEnds, testing::ValuesIn(cases), case_name);
 
 TEST(LoneLfTranslation, AFullReadOfLineFeedsDoublesAndIsHandedOutInPieces) {
     const std::string raw(128, '\n');

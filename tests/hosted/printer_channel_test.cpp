@@ -22,6 +22,7 @@ struct Setting {
     int fd4_fail_from = -1;  // the first failing fd-4 write, counted from 0
     Outcome fd4_failure = Outcome::failed;  // how it fails; its error is 28 + its count
     bool fd4_takes_nothing = false;         // fails with no error: a write that took nothing
+    Outcome fd4_end = Outcome::written;     // how the end of the form file goes; its error 5
     qdx::hosted::PrinterFault start = qdx::hosted::no_printer_fault;
     qdx::hosted::PrinterFault finish = qdx::hosted::no_printer_fault;
 };
@@ -44,6 +45,10 @@ WriteResult write_channel(Channel channel, const char* data, uint32_t count) {
     if (!port::setting.fd4_open) {
         port::log += "no fd4\n";
         return no_fd4;
+    }
+    if (count == 0) {
+        port::log += "fd4 end\n";
+        return {port::setting.fd4_end, port::setting.fd4_end == port::Outcome::written ? 0u : 5u};
     }
     port::log += "fd4 " + std::string(data, count) + "\n";
     const int n = port::fd4_writes++;
@@ -127,7 +132,7 @@ TEST(PrinterChannel, HandsTheFormOverWholeAtItsClosingFormFeed) {
         put("form\r\f");
         put("after");
     });
-    EXPECT_EQ(o.log, "fd4 QDX\r\nform\r\f\nfd4 after\n");
+    EXPECT_EQ(o.log, "fd4 QDX\r\nform\r\f\nfd4 after\nfd4 end\n");
     EXPECT_FALSE(o.failed);
 
     // The same through the platform's own printing when fd 4 is closed.
@@ -149,7 +154,7 @@ TEST(PrinterChannel, HandsOverWhenFullAndAtExit) {
         put("ab");
         put("c");
     });
-    EXPECT_EQ(o.log, "fd4 " + big + "a\nfd4 bc\n");
+    EXPECT_EQ(o.log, "fd4 " + big + "a\nfd4 bc\nfd4 end\n");
 
     // Nothing written: no fd 4 asked for, no job, no fault.
     port::Setting closed;
@@ -185,6 +190,17 @@ TEST(PrinterChannel, OneFaultLineAtExit) {
          {.fd4_fail_from = 0, .fd4_failure = port::Outcome::part_left, .fd4_takes_nothing = true},
          line + "a write took no bytes; the part written could not be taken back from the "
                 "file|\n"},
+        // The layer gave up on another program's lock: nothing was written.
+        {"fd 4 stayed locked", {.fd4_fail_from = 0, .fd4_failure = port::Outcome::locked_out},
+         line + "the form file stayed locked by another program|\n"},
+        {"fd 4 read-only", {.fd4_fail_from = 0, .fd4_failure = port::Outcome::not_writable},
+         line + "fd 4 is not open for writing|\n"},
+        // The end of the file is where a failed write may show first.
+        {"fd 4's end fails", {.fd4_end = port::Outcome::close_failed},
+         line + "closing the form file: error 5; the form may not have reached the file|\n"},
+        // Only the first fault is told, the end's after a write's too.
+        {"fd 4 fails, then its end", {.fd4_fail_from = 1, .fd4_end = port::Outcome::close_failed},
+         line + "error 29|\n"},
         {"cannot start", {.fd4_open = false, .start = printer_fault("lp: command not found")},
          line + "lp: command not found|\n"},
         {"start error", {.fd4_open = false, .start = printer_error("cannot start lp: ", 12)},
@@ -203,7 +219,7 @@ TEST(PrinterChannel, OneFaultLineAtExit) {
             put("two\r\f");
         });
         const std::string writes = c.setting.fd4_open
-                                       ? "fd4 one\r\f\nfd4 two\r\f\n"
+                                       ? "fd4 one\r\f\nfd4 two\r\f\nfd4 end\n"
                                        : c.setting.start.reason != nullptr
                                              ? "no fd4\nstart\n"
                                              : "no fd4\nstart\ndevice one\r\f\ndevice two\r\f\n";

@@ -73,9 +73,12 @@ TEST_F(DebianPackage, HoldsTheProgramsManPageAndDocs) {
     for (const char* path : {"./usr/bin/qdx", "./usr/share/man/man1/qdx.1.gz",
                              "./usr/share/qdx/qdx.com", "./usr/share/qdx/qdx.html",
                              "./usr/share/doc/qdx/copyright",
-                             "./usr/share/doc/qdx/README.md.gz",
                              "./usr/share/doc/qdx/changelog.Debian.gz"})
         EXPECT_NE(listing.output.find(std::string(path) + "\n"), std::string::npos) << path;
+    // The buyer's README, compressed only when it is longer than 4 KB.
+    EXPECT_TRUE(listing.output.find("./usr/share/doc/qdx/README.md\n") != std::string::npos ||
+                listing.output.find("./usr/share/doc/qdx/README.md.gz\n") != std::string::npos)
+        << listing.output;
     // The DOS program is the one the emulator tests ran, byte for byte.
     const Shell com = shell("dpkg-deb --fsys-tarfile " + deb + " | tar -xOf - ./usr/share/qdx/qdx.com");
     EXPECT_EQ(com.output, files::read_file(QDX_COM));
@@ -122,7 +125,9 @@ TEST_F(DebianPackage, ItsProgramAndManPageWorkUnpacked) {
     // its own program: they read as this build's.
     const Shell page = shell("gunzip -c " + root + "/usr/share/man/man1/qdx.1.gz");
     EXPECT_EQ(page.output, files::read_file(binary + "/qdx.1"));
-    const Shell readme = shell("gunzip -c " + root + "/usr/share/doc/qdx/README.md.gz");
+    const std::string docs = root + "/usr/share/doc/qdx/";
+    const Shell readme = shell("if [ -e " + docs + "README.md.gz ]; then gunzip -c " + docs +
+                               "README.md.gz; else cat " + docs + "README.md; fi");
     EXPECT_EQ(readme.output, files::read_file(binary + "/README.md"));
 }
 

@@ -105,6 +105,17 @@ TEST(Preview, WritesTheFormOfTheWorkedExampleWithTheSellersPayeeAndTitle) {
         const Shell info = shell("command -v pdfinfo >/dev/null && pdfinfo " + pdf);
         if (info.status == 0)
             EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
+        // Its text is the form's words, as a reader copies or searches them.
+        const Shell text = shell("command -v pdftotext >/dev/null || exit 77; pdftotext -layout " +
+                                 pdf + " -");
+        if (text.status != 77) {
+            EXPECT_EQ(text.status, 0);
+            for (const std::string& words :
+                 {product + " REGISTRATION/ORDER FORM", "payable to " + payee + " and mail to:",
+                  std::string("Thank you for ordering ") + product + ".",
+                  std::string("1 copy   @ $"), std::string("(taxes included)")})
+                EXPECT_NE(text.output.find(words), std::string::npos) << words << "\n" << text.output;
+        }
     } else {
         EXPECT_NE(built.output.find("preview: form.pdf is not made:"), std::string::npos)
             << built.output;
@@ -127,8 +138,18 @@ TEST(Docs, CarryTheVersionAndTheWorkedExampleAsTheProgramShowsIt) {
               std::string::npos)
         << man;
 
-    EXPECT_NE(readme.find("\n    $ build/qdx\n" + indented(example) + "\n\n"), std::string::npos)
+    EXPECT_NE(readme.find("\n    $ qdx\n" + indented(example) + "\n\n"), std::string::npos)
         << readme;
+    // A buyer's README: the program, the prices and whom to pay; nothing of
+    // building it.
+    const std::string heading = product + " " + version + " order program";
+    EXPECT_EQ(readme.substr(0, heading.size() * 2 + 2),
+              heading + "\n" + std::string(heading.size(), '=') + "\n");
+    for (const std::string& payee_line : {setting("payee_name"), setting("payee_street"),
+                                          setting("payee_town"), setting("payee_postal")})
+        EXPECT_NE(readme.find("\n    " + payee_line + "\n"), std::string::npos) << payee_line;
+    for (const char* developers : {"cmake", "build/", "QDX_TESTS", "seller.hpp", "git "})
+        EXPECT_EQ(readme.find(developers), std::string::npos) << developers;
 
     const std::string title = product + " " + version + " order program for Windows";
     EXPECT_EQ(windows.substr(0, windows.find('\n', title.size() + 1) + 1),
@@ -140,20 +161,26 @@ TEST(Docs, CarryTheVersionAndTheWorkedExampleAsTheProgramShowsIt) {
         EXPECT_EQ(text->find("@QDX_"), std::string::npos) << *text;
 }
 
-// With the default settings, the generated documents read as they are
-// written: the README as in the tree, the others as their templates say
-// with the default values in their places.
-TEST(Docs, WithTheDefaultSellerTheREADMEIsTheTreesOwn) {
+// With the default settings, the generated documents read as their
+// templates say with the default values in their places.
+TEST(Docs, WithTheDefaultSellerTheyShowTheDefaultValues) {
     if (setting("payee_name") != "Maplewick Softworks" || product != "QDX" || version != "1.1")
         GTEST_SKIP() << "another seller's settings";
-    EXPECT_EQ(files::read_file(binary + "/README.md"), files::read_file(source + "/README.md"));
     const std::string man = files::read_file(binary + "/qdx.1");
     EXPECT_NE(man.find("The summary prices the first copy at 28 dollars and the further copies from\n"
-                       "a quantity schedule, falling from 22 to 8 dollars a copy.\n"),
+                       "a price list: the 2nd to 5th at 22 dollars each, the 6th to 10th at 18, "
+                       "the 11th to 20th at 15, the 21st to 50th at 12, the 51st to 100th at 10, "
+                       "from the 101st on at 8.\n"),
               std::string::npos);
     EXPECT_NE(man.find("costs\n8 dollars elsewhere; every further diskette costs 1 dollar.\n"),
               std::string::npos);
     EXPECT_NE(man.find("how many copies to order, from 1 to 999;\n"), std::string::npos);
+    const std::string readme = files::read_file(binary + "/README.md");
+    EXPECT_NE(readme.find("to Maplewick Softworks, to:\n\n    Maplewick Softworks\n"
+                          "    Box 1100, 404 Imaginary Lane\n    Nowhereville, Ontario\n"
+                          "    Z9Z 9Z9  CANADA\n"),
+              std::string::npos)
+        << readme;
 }
 
 TEST(Docs, ManPageGivesGroffNoWarning) {
@@ -198,17 +225,24 @@ TEST(Docs, ShowAnotherSellersProgramAndNothingOfTheDefault) {
         "                                  Subtotal:   $  51.00\n"
         "                            First diskette:   $   9.00\n"
         "                  1 additional diskette(s):   $   2.00\n" + tail);
+    files::write_file(dir + "/facts.cmake",
+                      "set(QDX_PRODUCT Zephyr)\nset(QDX_VERSION 2.4)\n"
+                      "set(QDX_PAYEE_NAME \"Rowanberry Tools\")\n"
+                      "set(QDX_PAYEE_STREET \"Unit 7, 52 Quarry Road\")\n"
+                      "set(QDX_PAYEE_TOWN \"Brackenford, Manitoba\")\n"
+                      "set(QDX_PAYEE_POSTAL \"R0R 0R0  CANADA\")\n");
     const std::string other = dir + "/other-seller";
     files::write_file(other, "#!/bin/sh\nread copies && exec cat \"" + dir + "/screen-$copies\"\n");
     chmod(other.c_str(), 0755);
     const Shell made = shell("cmake -DQDX=" + other + " -DSOURCE_DIR=" + source +
-                             " -DOUT_DIR=" + dir + " -DPRODUCT=Zephyr -DVERSION=2.4 -P " + source +
+                             " -DOUT_DIR=" + dir + " -DFACTS=" + dir + "/facts.cmake -P " + source +
                              "/packaging/make_docs.cmake");
     ASSERT_EQ(made.status, 0) << made.output;
     for (const char* name : {"qdx.1", "README.md", "windows-README.txt"}) {
         const std::string text = files::read_file(dir + "/" + name);
         for (const char* old : {"Maplewick", "QDX 1.1", "$28", "Over 200", "Imaginary",
-                                "28 dollars", "22 to 8", "1 to 999", "(1-999)", "(1\\-999)"})
+                                "28 dollars", "at 22 dollars", "1 to 999", "(1-999)", "(1\\-999)",
+                                "Box 1100", "Nowhereville", "Z9Z"})
             EXPECT_EQ(text.find(old), std::string::npos) << name << " holds " << old;
         EXPECT_NE(text.find("Zephyr 2.4 Order processing program"), std::string::npos) << name;
         EXPECT_NE(text.find("Over 100 copies price is negotiable"), std::string::npos) << name;
@@ -219,7 +253,8 @@ TEST(Docs, ShowAnotherSellersProgramAndNothingOfTheDefault) {
     EXPECT_NE(man.find("take an order for Zephyr and print"), std::string::npos);
     EXPECT_NE(man.find("from 1 to 900;"), std::string::npos);
     EXPECT_NE(man.find("the first copy at 30 dollars"), std::string::npos);
-    EXPECT_NE(man.find("falling from 21 to 7 dollars a copy"), std::string::npos);
+    EXPECT_NE(man.find("a price list: the 2nd to 5th at 21 dollars each, from the 6th on at 7."),
+              std::string::npos);
     EXPECT_NE(man.find("costs\n9 dollars elsewhere; every further diskette costs 2 dollars."),
               std::string::npos);
     EXPECT_NE(files::read_file(dir + "/windows-README.txt")
@@ -249,6 +284,7 @@ TEST(Dist, NamesEachFileItCannotMakeAndMakesTheRest) {
     const Shell run = shell(
         "PATH=" + bin + " cmake -DSOURCE_DIR=" + source + " -DBINARY_DIR=" + dir +
         " -DDIST_DIR=" + dist + " -DPRODUCT=" + product + " -DVERSION=" + version +
+        " -DFACTS=" QDX_FACTS +
         " -DQDX=" QDX_PROGRAM " -DQDX_COM=" + QDX_COM + " -DWEB_TREE=" + dir +
         "/web -DWINDOWS_TREE=" + dir + "/windows -DWERROR=OFF \"-DGENERATOR=Unix Makefiles\" -DSELLER=" QDX_SELLER_FILE
         " -DPARTS=linux,com,web,windows,zip,deb -P " + source + "/packaging/dist.cmake");

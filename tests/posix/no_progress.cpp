@@ -1,9 +1,12 @@
 // Loaded into the program under test with LD_PRELOAD: a write to one of the
 // descriptors whose digits QDX_NO_PROGRESS lists ("14": fds 1 and 4), or to
-// any pipe when it holds a "p", takes no bytes and returns 0, as a write to
-// some file systems can. With a "t" in it, ftruncate fails as it can on a
-// file that another program holds; with an "l", a record lock cannot be
-// had, as on a file system that keeps no locks.
+// any pipe or socket when it holds a "p", takes no bytes and returns 0, as a
+// write to some file systems can. With a "t" in it, ftruncate fails as it
+// can on a file that another program holds; with an "l", a record lock
+// cannot be had, as on a file system that keeps no locks; with an "s",
+// fstat of fd 4 fails, as on a network file system whose server has gone;
+// with a "c", the close of fd 4 closes it and fails, as a network file
+// system reports a write that failed.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -20,7 +23,8 @@ bool takes_nothing(int fd) {
     if (fds == nullptr || fd < 0) return false;
     if (fd <= 9 && strchr(fds, '0' + fd) != nullptr) return true;
     struct stat s;
-    return strchr(fds, 'p') != nullptr && fstat(fd, &s) == 0 && S_ISFIFO(s.st_mode);
+    return strchr(fds, 'p') != nullptr && syscall(SYS_fstat, fd, &s) == 0 &&
+           (S_ISFIFO(s.st_mode) || S_ISSOCK(s.st_mode));
 }
 
 bool faked(char what) {
@@ -68,4 +72,29 @@ extern "C" int fcntl64(int fd, int command, ...) {
     const unsigned long argument = va_arg(arguments, unsigned long);
     va_end(arguments);
     return fcntl_or_no_lock(fd, command, argument);
+}
+
+extern "C" int fstat(int fd, struct stat* s) {
+    if (fd == 4 && faked('s')) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fstat, fd, s));
+}
+
+extern "C" int fstat64(int fd, struct stat64* s) {
+    if (fd == 4 && faked('s')) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fstat, fd, s));
+}
+
+extern "C" int close(int fd) {
+    const int closed = static_cast<int>(syscall(SYS_close, fd));
+    if (fd == 4 && closed == 0 && faked('c')) {
+        errno = EIO;
+        return -1;
+    }
+    return closed;
 }

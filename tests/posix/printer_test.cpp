@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,74 @@ TEST_F(FakeSpooler, LpFaultsAreReported) {
     }
 }
 
+// What lp says reaches standard error as it said it; when it says there
+// is no printer at all, the line says so in the buyer's words and how to
+// keep the form instead.
+TEST_F(FakeSpooler, WhatLpSaysIsPassedOnAndNoPrinterIsExplained) {
+    const std::string none = "there is no printer here to print on; to keep the form instead, "
+                             "run qdx 4>order-form.txt, then print or mail order-form.txt\n";
+    struct Case {
+        const char* lp;
+        std::string err;
+        int exit_code;
+    } cases[] = {
+        {"echo 'lp: Error - No default destination.' >&2\nexit 1",
+         "lp: Error - No default destination.\n" + not_printed + none, 2},
+        {"echo 'lp: Error - The printer or class does not exist.' >&2\nexit 1",
+         "lp: Error - The printer or class does not exist.\n" + not_printed +
+             "lp exited with status 1\n",
+         2},
+        // Words from an lp that printed are passed on too, and it printed.
+        {"echo 'lp: a warning' >&2\nexit 0", "lp: a warning\n", 0},
+    };
+    for (const Case& c : cases) {
+        install_lp(c.lp);
+        process::Result r = order();
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.lp;
+        EXPECT_EQ(r.err, c.err) << c.lp;
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.lp;
+    }
+}
+
+// The system's lp on a machine without a printer (here: no spooler
+// reachable, which lp tells the same way).
+TEST(Spooler, NoPrinterAtAllIsSaidInTheBuyersWords) {
+    if (access("/usr/bin/lp", X_OK) != 0) {
+#ifdef QDX_REQUIRE_ALL
+        FAIL() << "no /usr/bin/lp";
+#else
+        GTEST_SKIP() << "no /usr/bin/lp";
+#endif
+    }
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::closed;
+    o.timeout_seconds = 30;
+    o.env = {"PATH=/usr/bin:/bin", "CUPS_SERVER=/nonexistent/qdx-tests-no-spooler.sock"};
+    process::Result r = process::run(o, program);
+    const std::string line = not_printed +
+                             "there is no printer here to print on; to keep the form instead, "
+                             "run qdx 4>order-form.txt, then print or mail order-form.txt\n";
+    EXPECT_EQ(r.exit_code, 2);
+    ASSERT_GE(r.err.size(), line.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line) << r.err;
+    EXPECT_NE(r.err.find("No default destination"), std::string::npos) << r.err;
+}
+
+// lp gets standard input, output and error, and nothing else of whoever
+// started the program: not a descriptor 3 it was started with either.
+TEST_F(FakeSpooler, AnFd3OfTheCallerDoesNotReachLp) {
+    install_lp("exit 0");
+    process::Options o;
+    o.fd3_file = "/dev/null";
+    process::Result r = order(o);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir + "/received"), printed_form);
+    const std::string fds = read_file(dir + "/fds");
+    EXPECT_EQ(("\n" + fds).find("\n3\n"), std::string::npos) << fds;
+}
+
 TEST_F(FakeSpooler, APipeThatTakesNothingIsReported) {
     install_lp("exit 0");
     process::Options o;
@@ -173,7 +242,10 @@ TEST(Fd4, UnwritablePrinterFileIsReported) {
     } cases[] = {
         {"full", process::Printer::dev_full, -1, "", "No space left on device", ""},
         // Open, but not for writing: fd 4 is still the printer, not lp.
-        {"read-only", process::Printer::read_only, -1, "", "Bad file descriptor", ""},
+        {"read-only", process::Printer::read_only, -1, "", "fd 4 is not open for writing", ""},
+        // A file open only for reading cannot be locked for writing either.
+        {"read-only file", process::Printer::read_only_file, -1, "",
+         "fd 4 is not open for writing", ""},
         // A file-size limit fails the write instead of killing the program,
         // and the part that fitted is taken back out of the file.
         {"size limit", process::Printer::file, 1024, "", "File too large", ""},
@@ -181,10 +253,15 @@ TEST(Fd4, UnwritablePrinterFileIsReported) {
         {"no progress", process::Printer::file, -1, "QDX_NO_PROGRESS=4", "a write took no bytes",
          ""},
     };
+    char name[] = "/tmp/qdx-forms-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
     for (const Case& c : cases) {
         process::Options o;
         o.input = printed_order;
         o.printer = c.printer;
+        if (c.printer == process::Printer::read_only_file) o.printer_file = name;
         o.file_size_limit = c.file_size_limit;
         o.timeout_seconds = 20;
         o.env = {"PATH=/nonexistent"};
@@ -197,6 +274,65 @@ TEST(Fd4, UnwritablePrinterFileIsReported) {
         EXPECT_EQ(r.prn, c.prn) << c.what;
         EXPECT_EQ(r.exit_code, 2) << c.what;
     }
+    EXPECT_EQ(read_file(name), "");
+    unlink(name);
+}
+
+// fd 4 on a file is closed before the run ends, and a close that fails,
+// as a network file system's may for a write it could not make, fails the
+// run. A pipe is not closed, and its run ends as before.
+TEST(Fd4, AFailedCloseOfTheFileIsReported) {
+    char name[] = "/tmp/qdx-forms-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    process::Options o;
+    o.input = printed_order;
+    o.printer_file = name;
+    o.env = {"PATH=/nonexistent", "QDX_NO_PROGRESS=c", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+             "ASAN_OPTIONS=verify_asan_link_order=0"};
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, not_printed + "closing the form file: Input/output error; the form may not "
+                                   "have reached the file\n");
+    EXPECT_EQ(r.exit_code, 2);
+    unlink(name);
+
+    o.printer_file.clear();
+    o.printer = process::Printer::full_pipe;
+    o.timeout_seconds = 20;
+    r = process::run(o, program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.prn, printed_form);
+}
+
+// fd 4 that cannot be looked at (its fstat fails) is still written; a
+// write that fails part way then says that the part stays in the file.
+TEST(Fd4, AFileThatCannotBeLookedAtSaysWhatItKept) {
+    char name[] = "/tmp/qdx-forms-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    process::Options o;
+    o.input = printed_order;
+    o.printer_file = name;
+    o.file_size_limit = 1000;
+    o.env = {"PATH=/nonexistent", "QDX_NO_PROGRESS=s", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+             "ASAN_OPTIONS=verify_asan_link_order=0"};
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, not_printed +
+                         "File too large; the part written could not be taken back from the file\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(read_file(name), printed_form.substr(0, 1000));
+    // The whole form when it fits.
+    files::write_file(name, "");
+    o.file_size_limit = -1;
+    r = process::run(o, program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(name), printed_form);
+    unlink(name);
 }
 
 // Runs appending their forms to one fd-4 file each append a whole form.
@@ -455,6 +591,26 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
     EXPECT_EQ(raw_queue::system_printing(), system_before);
 }
 
+// Printing through lp with only seven descriptors allowed: the program's
+// own two for lp sit at 5 and 6, with fd 3 free or taken by the caller.
+// lp is one that needs no more than its standard three.
+TEST_F(FakeSpooler, SevenOpenFilesAreEnough) {
+    ASSERT_EQ(symlink(QDX_PLAIN_LP, (dir + "/lp").c_str()), 0);
+    for (const char* fd3 : {"", "/dev/null"}) {
+        const std::string received = dir + "/received" + (*fd3 == '\0' ? "" : "-fd3");
+        process::Options o;
+        o.input = printed_order;
+        o.printer = process::Printer::closed;
+        o.open_files_limit = 7;
+        o.fd3_file = fd3;
+        o.env = {"PATH=" + dir, "QDX_LP_RECEIVED=" + received};
+        process::Result r = process::run(o, program);
+        EXPECT_EQ(r.err, "") << fd3;
+        EXPECT_EQ(r.exit_code, 0) << fd3;
+        EXPECT_EQ(read_file(received), printed_form) << fd3;
+    }
+}
+
 // A test process that has started the tests' own spooler
 // (tests/posix/spooler_holder.cpp), in a process group of its own, as a test run
 // from a terminal is.
@@ -469,6 +625,9 @@ Holder start_holder(const char* how) {
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        // Its Ctrl-C and hang-up as from a terminal, even when the test run
+        // was started in the background with them ignored.
+        for (const int sig : {SIGINT, SIGHUP, SIGTERM}) signal(sig, SIG_DFL);
         dup2(ends[1], 1);
         close(ends[0]);
         close(ends[1]);
@@ -493,13 +652,23 @@ bool goes(const std::string& path) {
     return !exists(path);
 }
 
+// A process's file under /proc, or "" when the process ended while it was
+// read: other processes come and go while the tests look.
+std::string proc_file(const std::string& path) {
+    try {
+        return read_file(path);
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
 // The processes whose command line names `text`.
 std::vector<pid_t> processes_naming(const std::string& text) {
     std::vector<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (read_file(entry.path().string() + "/cmdline").find(text) != std::string::npos)
+        if (proc_file(entry.path().string() + "/cmdline").find(text) != std::string::npos)
             found.push_back(std::stoi(name));
     }
     return found;
@@ -507,7 +676,7 @@ std::vector<pid_t> processes_naming(const std::string& text) {
 
 pid_t parent_of(pid_t pid) {
     // "pid (name) state ppid ...": the name may hold spaces, not a ')'.
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = proc_file("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     return close == std::string::npos ? -1 : std::atoi(stat.c_str() + close + 4);
 }

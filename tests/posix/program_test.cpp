@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.hpp"
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "process.hpp"
@@ -19,12 +20,14 @@ process::Result run(const std::string& input) {
 }
 
 // Every dialog of the table, as its expected bytes have it.
-TEST(Program, EveryDialog) {
-    dialogs::expect_every_dialog([](const dialogs::Dialog& d) {
-        const process::Result r = run(d.input);
-        return dialogs::Outcome{r.out, r.err, r.prn, r.exit_code};
-    });
+class EveryDialog : public testing::TestWithParam<dialogs::Dialog> {};
+
+TEST_P(EveryDialog, AsItsExpectedBytesHaveIt) {
+    const process::Result r = run(GetParam().input);
+    dialogs::expect_outcome(GetParam(), {r.out, r.err, r.prn, r.exit_code});
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, EveryDialog, testing::ValuesIn(dialogs::all()), case_name);
 
 TEST(Program, LineEndsSplitAcrossReads) {
     process::Options o;

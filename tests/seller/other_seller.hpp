@@ -1,8 +1,9 @@
 // A second seller, to build and test the program with settings other than
-// the shipped ones (cmake -DQDX_SELLER=tests/seller/other_seller.hpp): another
-// product, version and payee, a first copy below 10 dollars, other rows,
-// limits and diskette prices, a payee name at its limit and a title that
-// centres with an odd margin.
+// the shipped ones (cmake -DQDX_SELLER=tests/seller/other_seller.hpp):
+// another product, version, contact and payee, a first copy below 10
+// dollars, a price list of seven rows, other limits and diskette prices, a
+// largest order of five digits (its amounts five columns wide), a payee
+// name at its limit and a title that centres with an odd margin.
 #pragma once
 
 #include "order/settings.hpp"
@@ -12,8 +13,10 @@ namespace qdx {
 inline constexpr Settings seller{
     // The product's name: 1 to 52 printable ASCII characters.
     .product = "Ledgerly",
-    // The product's version: 1 or more characters, at most 53 with the name.
+    // The product's version: a digit, then A-Za-z0-9.+~, at most 53 with the name.
     .version = "2.0b",
+    // Who answers for the package.
+    .contact = "Fennimore Tools <orders@fennimore.example>",
     // The payee's name, at its limit of 19 characters.
     .payee_name = "Fennimore Tools Ltd",
     // The payee's street, town and postal lines: 1 to 64 characters each.
@@ -22,16 +25,16 @@ inline constexpr Settings seller{
     .payee_postal = "B0B 1A0  CANADA",
     // The first copy's price in dollars: 1 to 99.
     .first_copy_price = 9,
-    // The copies after the first, row by row; the last row is not reached.
-    .schedule = {{2, 30}, {12, 14}, {60, 10}, {350, 7}, {75, 5}, {100, 3}},
+    // Seven rows, {from copy, dollars each}.
+    .schedule = {{2, 9}, {4, 8}, {10, 7}, {25, 6}, {60, 5}, {150, 4}, {400, 3}},
     // More copies than this are negotiable: 1 to max_copies.
     .negotiable_over = 100,
     // The most copies one order takes: 1 to 999.
-    .max_copies = 500,
+    .max_copies = 999,
     // The first diskette outside Canada and the U.S.A.
     .outside_delivery_charge = 15,
-    // Each diskette after the first.
-    .additional_diskette_price = 2,
+    // Each diskette after the first: the largest order comes to $12,637.
+    .additional_diskette_price = 9,
 };
 
 }  // namespace qdx

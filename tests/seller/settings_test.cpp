@@ -1,8 +1,8 @@
 // The one check of the seller's settings, called on settings that cannot
-// work: the problem it finds first, and what its message says.
+// work: the problem it finds first, what its message says with its
+// figures, and the line it names; and settings at each limit, which work.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 
 #include "order/settings.hpp"
@@ -12,16 +12,18 @@ namespace {
 using qdx::Problem;
 using qdx::Settings;
 
-// Settings that work: the shipped ones.
+// Settings that work: the shipped ones, written out here.
+constexpr unsigned sound_line = __LINE__ + 1;
 constexpr Settings sound{
     .product = "QDX",
     .version = "1.1",
+    .contact = "QDX order program authors <qdx@example.org>",
     .payee_name = "Maplewick Softworks",
     .payee_street = "Box 1100, 404 Imaginary Lane",
     .payee_town = "Nowhereville, Ontario",
     .payee_postal = "Z9Z 9Z9  CANADA",
     .first_copy_price = 28,
-    .schedule = {{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8}},
+    .schedule = {{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}},
     .negotiable_over = 200,
     .max_copies = 999,
     .outside_delivery_charge = 8,
@@ -41,129 +43,209 @@ constexpr const char* chars_64 = "A line of sixty-four characters: as long as th
 constexpr const char* chars_65 = "A line of sixty-five characters: longer than the form has room...";
 
 struct Case {
-    const char* setting;  // the setting changed, and to what
+    const char* name;  // the test's name: the setting changed, and to what
+    unsigned line;     // where the value refused was set, or 0 to not check it
     Settings settings;
     Problem problem;
-    const char* says;  // part of the message, naming the setting and its limit
+    const char* says;  // the message, whole
 };
 
+// The shipped settings with their largest order made to come to `total`
+// dollars: its copies' $8,408 and 998 diskettes at $1, the charge for
+// delivery making up the rest.
+constexpr Settings largest_order_of(uint32_t total) {
+    Settings s = sound;
+    s.additional_diskette_price = 1;
+    s.outside_delivery_charge = total - 8408 - 998;
+    return s;
+}
+
 // clang-format off
-constexpr Case cases[] = {
-    {"product empty", with([](Settings& s) { s.product = ""; }), Problem::product,
-     "seller.hpp: .product must be 1 to 52 printable ASCII characters"},
-    {"product of 53", with([](Settings& s) { s.product = chars_53; s.version = "1"; }),
-     Problem::product, "1 to 52"},
-    {"product with a tab", with([](Settings& s) { s.product = "Q\tX"; }), Problem::product, "printable ASCII"},
-    {"product not ASCII", with([](Settings& s) { s.product = "Q\xC3\xA9X"; }), Problem::product, "printable ASCII"},
-    {"product of 52, version of 2", with([](Settings& s) { s.product = chars_52; s.version = "10"; }),
-     Problem::version, "seller.hpp: .version must be 1 or more printable ASCII characters, and at "
-                       "most 53 with .product"},
-    {"version empty", with([](Settings& s) { s.version = ""; }), Problem::version, ".version must be 1 or more"},
-    {"payee_name of 20", with([](Settings& s) { s.payee_name = "A name of twenty chr"; }),
-     Problem::payee_name, "seller.hpp: .payee_name must be 1 to 19 printable ASCII characters"},
-    {"payee_name empty", with([](Settings& s) { s.payee_name = ""; }), Problem::payee_name, "1 to 19"},
-    {"payee_street of 65", with([](Settings& s) { s.payee_street = chars_65; }), Problem::payee_street,
-     "seller.hpp: .payee_street, the address's second line, must be 1 to 64"},
-    {"payee_town of 65", with([](Settings& s) { s.payee_town = chars_65; }), Problem::payee_town,
-     "seller.hpp: .payee_town, the address's third line, must be 1 to 64"},
-    {"payee_postal of 65", with([](Settings& s) { s.payee_postal = chars_65; }), Problem::payee_postal,
-     "seller.hpp: .payee_postal, the address's fourth line, must be 1 to 64"},
-    {"first_copy_price 0", with([](Settings& s) { s.first_copy_price = 0; }), Problem::first_copy_price,
-     "seller.hpp: .first_copy_price must be from 1 to 99"},
-    {"first_copy_price 100", with([](Settings& s) { s.first_copy_price = 100; }),
-     Problem::first_copy_price, "from 1 to 99"},
-    {"max_copies 0", with([](Settings& s) { s.max_copies = 0; }), Problem::max_copies,
-     "seller.hpp: .max_copies must be from 1 to 999"},
-    {"max_copies 1000", with([](Settings& s) { s.max_copies = 1000; }), Problem::max_copies, "1 to 999"},
-    {"negotiable_over 0", with([](Settings& s) { s.negotiable_over = 0; }), Problem::negotiable_over,
-     "seller.hpp: .negotiable_over must be from 1 to .max_copies"},
-    {"negotiable_over past max_copies",
-     with([](Settings& s) { s.max_copies = 500; s.negotiable_over = 501; }), Problem::negotiable_over,
-     "1 to .max_copies"},
-    {"schedule's first row of no copies",
-     with([](Settings& s) { s.schedule[0] = {0, 22}; }), Problem::schedule_gap,
-     "seller.hpp: .schedule: a row of 0 copies may only follow every row in use"},
-    {"schedule with an empty row inside",
-     with([](Settings& s) { s.schedule[2] = {0, 0}; }), Problem::schedule_gap, "a row of 0 copies"},
-    {"schedule price 0", with([](Settings& s) { s.schedule[3].unit_price = 0; }),
-     Problem::schedule_price, "seller.hpp: .schedule: every row's price must be from 1 to 99"},
-    {"schedule price 100", with([](Settings& s) { s.schedule[0] = {1, 100}; }),
-     Problem::schedule_price, "from 1 to 99"},
-    {"schedule short of max_copies",
-     with([](Settings& s) { s.schedule[5] = {0, 0}; }), Problem::schedule_short,
-     "seller.hpp: .schedule: the rows must hold .max_copies - 1 copies"},
-    {"outside_delivery_charge 0", with([](Settings& s) { s.outside_delivery_charge = 0; }),
-     Problem::outside_delivery_charge, "seller.hpp: .outside_delivery_charge must be from 1 to 9999"},
-    {"outside_delivery_charge 10000",
-     with([](Settings& s) { s.outside_delivery_charge = 10000; }), Problem::outside_delivery_charge,
-     "1 to 9999"},
-    {"additional_diskette_price 0", with([](Settings& s) { s.additional_diskette_price = 0; }),
-     Problem::additional_diskette_price, "seller.hpp: .additional_diskette_price must be from 1"},
-    {"additional_diskette_price 11 for 998 diskettes",
-     with([](Settings& s) { s.additional_diskette_price = 11; }), Problem::additional_diskette_price,
-     "(.max_copies - 1) times it at most 9999"},
-    {"a row's amount of 5 digits", with([](Settings& s) { s.schedule[5].unit_price = 12; }),
-     Problem::schedule_amount, "seller.hpp: .schedule: a row's amount in the largest order"},
-    {"subtotal of 5 digits",
-     with([](Settings& s) { s.schedule[0] = {100, 90}; s.schedule[1] = {65535, 9}; }),
-     Problem::subtotal, "seller.hpp: the largest order's subtotal (.max_copies copies) must be at most 9999"},
-    {"total of 5 digits", with([](Settings& s) { s.outside_delivery_charge = 600; }), Problem::total,
-     "seller.hpp: the largest order's total"},
-    // At the limits, and values that need no room elsewhere: none refused.
-    {"product of 52, version of 1", with([](Settings& s) { s.product = chars_52; s.version = "1"; }),
+const Case refused[] = {
+    {"ProductEmpty", __LINE__, with([](Settings& s) { s.product = ""; }), Problem::product,
+     ".product: empty; 1 to 52 fit the banner's 79 columns with a space, the version and 25 more"},
+    {"ProductOf53", __LINE__, with([](Settings& s) { s.product = chars_53; s.version = "1"; }), Problem::product,
+     ".product: 53 characters; 1 to 52 fit the banner's 79 columns with a space, the version and 25 more"},
+    {"ProductWithATab", __LINE__, with([](Settings& s) { s.product = "Q\tX"; }), Problem::product,
+     ".product: character 2 is not printable ASCII; texts are printable ASCII, from space to '~'"},
+    {"ProductWithADelete", __LINE__, with([](Settings& s) { s.product = "QD\x7f"; }), Problem::product,
+     ".product: character 3 is not printable ASCII; texts are printable ASCII, from space to '~'"},
+    {"ProductNotAscii", __LINE__, with([](Settings& s) { s.product = "Harbor L\xC3\xA9" "dger"; }), Problem::product,
+     ".product: character 9 is not printable ASCII; texts are printable ASCII, from space to '~'"},
+    {"ProductOf52VersionOf2", __LINE__, with([](Settings& s) { s.product = chars_52; s.version = "10"; }), Problem::version,
+     ".version: with .product 54 characters; at most 53 fit the banner's 79 columns with a space and 25 more"},
+    {"VersionEmpty", __LINE__, with([](Settings& s) { s.version = ""; }), Problem::version,
+     ".version: empty; 1 to 53 fit the banner's 79 columns with .product"},
+    {"VersionNotFromADigit", __LINE__, with([](Settings& s) { s.version = "v1"; }), Problem::version,
+     ".version: \"v1\"; a version starts with a digit and holds only A-Z, a-z, 0-9, '.', '+' and '~' "
+     "(it names the package and the zip)"},
+    {"VersionWithASpace", __LINE__, with([](Settings& s) { s.version = "1 b"; }), Problem::version,
+     ".version: \"1 b\"; a version starts with a digit and holds only A-Z, a-z, 0-9, '.', '+' and '~' "
+     "(it names the package and the zip)"},
+    {"ContactWithoutAddress", __LINE__, with([](Settings& s) { s.contact = "Fenwick Data Works"; }), Problem::contact,
+     ".contact: \"Fenwick Data Works\"; a name, a space and an address in <>, as \"Name <orders@example.org>\""},
+    {"ContactWithoutASpace", __LINE__, with([](Settings& s) { s.contact = "Fenwick<orders@fenwick.example>"; }), Problem::contact,
+     ".contact: \"Fenwick<orders@fenwick.example>\"; a name, a space and an address in <>, as \"Name <orders@example.org>\""},
+    {"ContactWithoutName", __LINE__, with([](Settings& s) { s.contact = "<orders@fenwick.example>"; }), Problem::contact,
+     ".contact: \"<orders@fenwick.example>\"; a name, a space and an address in <>, as \"Name <orders@example.org>\""},
+    {"PayeeNameOf20", __LINE__, with([](Settings& s) { s.payee_name = "A name of twenty chr"; }), Problem::payee_name,
+     ".payee_name: 20 characters; 1 to 19 fit the payment line's 79 columns"},
+    {"PayeeStreetOf65", __LINE__, with([](Settings& s) { s.payee_street = chars_65; }), Problem::payee_street,
+     ".payee_street: 65 characters; 1 to 64 fit 79 columns after 15 spaces"},
+    {"PayeeTownOf65", __LINE__, with([](Settings& s) { s.payee_town = chars_65; }), Problem::payee_town,
+     ".payee_town: 65 characters; 1 to 64 fit 79 columns after 15 spaces"},
+    {"PayeePostalOf65", __LINE__, with([](Settings& s) { s.payee_postal = chars_65; }), Problem::payee_postal,
+     ".payee_postal: 65 characters; 1 to 64 fit 79 columns after 15 spaces"},
+    {"FirstCopyPrice0", __LINE__, with([](Settings& s) { s.first_copy_price = 0; }), Problem::first_copy_price,
+     ".first_copy_price: 0 dollars; from 1 to 99 dollars fit (two columns on the summary)"},
+    {"FirstCopyPrice100", __LINE__, with([](Settings& s) { s.first_copy_price = 100; }), Problem::first_copy_price,
+     ".first_copy_price: 100 dollars; from 1 to 99 dollars fit (two columns on the summary)"},
+    {"MaxCopies0", __LINE__, with([](Settings& s) { s.max_copies = 0; }), Problem::max_copies,
+     ".max_copies: 0 copies; from 1 to 999 copies fit (three columns on the summary)"},
+    {"MaxCopies1000", __LINE__, with([](Settings& s) { s.max_copies = 1000; }), Problem::max_copies,
+     ".max_copies: 1000 copies; from 1 to 999 copies fit (three columns on the summary)"},
+    {"NegotiableOver0", __LINE__, with([](Settings& s) { s.negotiable_over = 0; }), Problem::negotiable_over,
+     ".negotiable_over: 0 copies; from 1 to 999 copies fit (at most .max_copies)"},
+    {"NegotiableOverPastMaxCopies", __LINE__, with([](Settings& s) { s.max_copies = 500; s.negotiable_over = 501; }),
+     Problem::negotiable_over, ".negotiable_over: 501 copies; from 1 to 500 copies fit (at most .max_copies)"},
+    {"ScheduleFirstRowFromCopy3", __LINE__, with([](Settings& s) { s.schedule[0] = {3, 22}; }), Problem::schedule,
+     ".schedule, row 1 {3, 22}: from copy 3; the first row is from copy 2, the copy after the first"},
+    {"ScheduleAsCopiesPerRow", __LINE__, with([](Settings& s) { for (uint16_t i = 0; i < 6; ++i) s.schedule[i] = {uint16_t(i == 5 ? 65535 : (i + 1) * 4), 8}; }),
+     Problem::schedule, ".schedule, row 1 {4, 8}: from copy 4; the first row is from copy 2, the copy after the first"},
+    {"ScheduleRowBeforeTheOneAbove", __LINE__, with([](Settings& s) { s.schedule[3] = {9, 12}; }), Problem::schedule,
+     ".schedule, row 4 {9, 12}: from copy 9, not after row 3's copy 11; each row is from a later copy than the row before"},
+    {"ScheduleRowFromTheSameCopy", __LINE__, with([](Settings& s) { s.schedule[2] = {6, 15}; }), Problem::schedule,
+     ".schedule, row 3 {6, 15}: from copy 6, not after row 2's copy 6; each row is from a later copy than the row before"},
+    {"ScheduleRowAfterAnEmptyOne", 0, with([](Settings& s) { s.schedule[2] = {}; }), Problem::schedule,
+     ".schedule, row 3 {0, 0}: from copy 0, not after row 2's copy 6; each row is from a later copy than the row before"},
+    {"SchedulePrice0", __LINE__, with([](Settings& s) { s.schedule[3] = {21, 0}; }), Problem::schedule,
+     ".schedule, row 4 {21, 0}: 0 dollars each; from 1 to 99 dollars fit (two columns on the summary)"},
+    {"SchedulePriceRising", __LINE__, with([](Settings& s) { s.schedule[2] = {11, 19}; }), Problem::schedule,
+     ".schedule, row 3 {11, 19}: $19 each, above row 2's $18; a row's price is at most the one before it"},
+    {"ScheduleAboveTheFirstCopy", __LINE__, with([](Settings& s) { s.schedule[0] = {2, 29}; }), Problem::schedule,
+     ".schedule, row 1 {2, 29}: $29 each, above the first copy's $28; a row's price is at most the one before it"},
+    {"ScheduleOf12Rows", __LINE__, with([](Settings& s) { for (uint16_t i = 6; i < 12; ++i) s.schedule[i] = {static_cast<uint16_t>(101 + i), 8}; }),
+     Problem::schedule, ".schedule, row 12 {112, 8}: 12 rows; at most 11 fit: the largest order's form, a line a row, "
+     "fills its one sheet of 66 lines with 11"},
+    {"ScheduleOf13Rows", __LINE__, with([](Settings& s) { for (uint16_t i = 6; i < 13; ++i) s.schedule[i] = {static_cast<uint16_t>(101 + i), 8}; }),
+     Problem::schedule, ".schedule, row 12 {112, 8}: 13 rows; at most 11 fit: the largest order's form, a line a row, "
+     "fills its one sheet of 66 lines with 11"},
+    {"ScheduleEmpty", 0, with([](Settings& s) { for (auto& r : s.schedule) r = {}; }), Problem::schedule,
+     ".schedule: no rows; the copies after the first of an order of up to 999 need a row from copy 2"},
+    {"ScheduleEmptyForTwoCopies", 0, with([](Settings& s) { s.max_copies = 2; s.negotiable_over = 2; for (auto& r : s.schedule) r = {}; }),
+     Problem::schedule, ".schedule: no rows; the copies after the first of an order of up to 2 need a row from copy 2"},
+    {"OutsideDeliveryCharge0", __LINE__, with([](Settings& s) { s.outside_delivery_charge = 0; }), Problem::outside_delivery_charge,
+     ".outside_delivery_charge: 0 dollars; from 1 to 65535 dollars fit (the program's amounts)"},
+    {"AdditionalDiskettePrice0", __LINE__, with([](Settings& s) { s.additional_diskette_price = 0; }),
+     Problem::additional_diskette_price,
+     ".additional_diskette_price: 0 dollars; from 1 to 65535 dollars fit (the program's amounts)"},
+    {"LargestOrderOf65536", 0, largest_order_of(65536), Problem::largest_order,
+     ".max_copies: the largest order (999 copies and diskettes, delivered outside Canada and the U.S.A.) "
+     "comes to $65,536; at most $65,535 fits"},
+    {"LargestOrderOf123456", 0, with([](Settings& s) { s.additional_diskette_price = 115; }), Problem::largest_order,
+     ".max_copies: the largest order (999 copies and diskettes, delivered outside Canada and the U.S.A.) "
+     "comes to $123,186; at most $65,535 fits"},
+};
+
+// At the limits, and values that need no room elsewhere: none refused.
+const Case accepted[] = {
+    {"TheShippedSettings", 0, sound, Problem::none, ""},
+    {"ProductOf52VersionOf1", 0, with([](Settings& s) { s.product = chars_52; s.version = "1"; }), Problem::none, ""},
+    {"AddressLinesOf64", 0, with([](Settings& s) { s.payee_street = s.payee_town = s.payee_postal = chars_64; }),
      Problem::none, ""},
-    {"address lines of 64",
-     with([](Settings& s) { s.payee_street = s.payee_town = s.payee_postal = chars_64; }), Problem::none, ""},
-    {"payee_name of 19", with([](Settings& s) { s.payee_name = "A name of nineteen "; }), Problem::none, ""},
-    {"prices of 99 and 1", with([](Settings& s) { s.first_copy_price = 99; s.schedule[0].unit_price = 99; s.schedule[5].unit_price = 1; }),
+    {"PayeeNameOf19", 0, with([](Settings& s) { s.payee_name = "A name of nineteen "; }), Problem::none, ""},
+    {"VersionOfEveryKind", 0, with([](Settings& s) { s.version = "3.1b+dfsg~rc1"; }), Problem::none, ""},
+    {"PricesOf99And1", 0, with([](Settings& s) { s.first_copy_price = 99; s.schedule[0] = {2, 99}; s.schedule[5] = {101, 1}; }),
      Problem::none, ""},
-    {"one copy at most, no rows", with([](Settings& s) { s.max_copies = 1; s.negotiable_over = 1; for (auto& r : s.schedule) r = {0, 0}; }),
+    {"EqualPrices", 0, with([](Settings& s) { s.schedule[1] = {6, 22}; }), Problem::none, ""},
+    {"OneCopyAtMostNoRows", 0, with([](Settings& s) { s.max_copies = 1; s.negotiable_over = 1; for (auto& r : s.schedule) r = {}; }),
      Problem::none, ""},
-    {"rows past the largest order's reach", with([](Settings& s) { s.max_copies = 10; s.negotiable_over = 10; }),
+    {"RowsPastTheLargestOrdersReach", 0, with([](Settings& s) { s.max_copies = 10; s.negotiable_over = 10; }), Problem::none, ""},
+    {"NegotiableOverMaxCopies", 0, with([](Settings& s) { s.negotiable_over = 999; }), Problem::none, ""},
+    {"ScheduleOf11Rows", 0, with([](Settings& s) { for (uint16_t i = 6; i < 11; ++i) s.schedule[i] = {static_cast<uint16_t>(101 + i), 8}; }),
      Problem::none, ""},
-    {"negotiable_over max_copies", with([](Settings& s) { s.negotiable_over = 999; }), Problem::none, ""},
+    {"LargestOrderOf9999", 0, largest_order_of(9999), Problem::none, ""},
+    {"LargestOrderOf10000", 0, largest_order_of(10000), Problem::none, ""},
+    {"LargestOrderOf65535", 0, largest_order_of(65535), Problem::none, ""},
 };
 // clang-format on
 
-constexpr size_t case_count = sizeof cases / sizeof cases[0];
+class Refused : public testing::TestWithParam<Case> {};
 
-struct Found {
-    Problem problem;
-    const char* message;
+TEST_P(Refused, NamesTheSettingItsFiguresAndItsLine) {
+    const Case& c = GetParam();
+    const qdx::Finding found = qdx::first_problem(c.settings);
+    EXPECT_EQ(found.problem, c.problem);
+    EXPECT_STREQ(found.says.c, c.says);
+    if (c.line != 0) EXPECT_EQ(found.line, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(SellerSettings, Refused, testing::ValuesIn(refused),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+class Accepted : public testing::TestWithParam<Case> {};
+
+TEST_P(Accepted, Works) {
+    const qdx::Finding found = qdx::first_problem(GetParam().settings);
+    EXPECT_EQ(found.problem, Problem::none) << found.says.c;
+    EXPECT_STREQ(found.says.c, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(SellerSettings, Accepted, testing::ValuesIn(accepted),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(SellerSettings, TheShippedSettingsWorkWhenBuilt) {
+    static_assert(qdx::first_problem(sound).problem == Problem::none);
+    static_assert(qdx::amount_width(sound) == 4);
+}
+
+// A figure's line is where it was written: the field's own line above.
+TEST(SellerSettings, ALineIsWhereTheValueWasWritten) {
+    EXPECT_EQ(sound.product.line, sound_line + 1);
+    EXPECT_EQ(sound.contact.line, sound_line + 3);
+    EXPECT_EQ(sound.first_copy_price.line, sound_line + 8);
+    EXPECT_EQ(sound.max_copies.line, sound_line + 11);
+}
+
+struct Width {
+    const char* name;
+    uint32_t total;
+    uint16_t width;
 };
 
-constexpr std::array<Found, case_count> found = []() consteval {
-    std::array<Found, case_count> f{};
-    for (size_t i = 0; i < case_count; ++i) {
-        const Problem p = qdx::first_problem(cases[i].settings);
-        f[i] = Found{p, qdx::message(p)};
-    }
-    return f;
-}();
+class AmountWidth : public testing::TestWithParam<Width> {};
 
-TEST(SellerSettings, TheFirstProblemAndItsMessage) {
-    for (size_t i = 0; i < case_count; ++i) {
-        const Case& c = cases[i];
-        EXPECT_EQ(found[i].problem, c.problem) << c.setting;
-        EXPECT_NE(std::string(found[i].message).find(c.says), std::string::npos)
-            << c.setting << ": " << found[i].message;
-    }
+// As wide as the largest order's total, four columns at least.
+TEST_P(AmountWidth, IsTheLargestTotalsDigits) {
+    EXPECT_EQ(qdx::largest_order(largest_order_of(GetParam().total)).total, GetParam().total);
+    EXPECT_EQ(qdx::amount_width(largest_order_of(GetParam().total)), GetParam().width);
 }
 
-TEST(SellerSettings, TheShippedSettingsWork) {
-    static_assert(qdx::first_problem(sound) == Problem::none);
-    EXPECT_STREQ(qdx::message(Problem::none), "");
+INSTANTIATE_TEST_SUITE_P(SellerSettings, AmountWidth,
+                         testing::Values(Width{"Shipped9414", 9414, 4}, Width{"At9999", 9999, 4},
+                                         Width{"At10000", 10000, 5}, Width{"At65535", 65535, 5}),
+                         [](const testing::TestParamInfo<Width>& info) { return info.param.name; });
+
+struct Reach {
+    const char* name;
+    uint16_t max_copies;
+    size_t rows;
+};
+
+class RowsInUse : public testing::TestWithParam<Reach> {};
+
+// The rows a program carries: those the largest order reaches.
+TEST_P(RowsInUse, AreThoseTheLargestOrderReaches) {
+    Settings s = sound;
+    s.max_copies = GetParam().max_copies;
+    s.negotiable_over = 1;
+    EXPECT_EQ(qdx::rows_in_use(s), GetParam().rows);
 }
 
-TEST(SellerSettings, RowsInUseAreThoseTheLargestOrderReaches) {
-    constexpr size_t all = qdx::rows_in_use(sound);
-    constexpr size_t to_five = qdx::rows_in_use(with([](Settings& s) { s.max_copies = 5; }));
-    constexpr size_t to_six = qdx::rows_in_use(with([](Settings& s) { s.max_copies = 6; }));
-    constexpr size_t one = qdx::rows_in_use(with([](Settings& s) { s.max_copies = 1; }));
-    EXPECT_EQ(all, 6u);
-    EXPECT_EQ(to_five, 1u);
-    EXPECT_EQ(to_six, 2u);
-    EXPECT_EQ(one, 0u);
-}
+INSTANTIATE_TEST_SUITE_P(SellerSettings, RowsInUse,
+                         testing::Values(Reach{"All", 999, 6}, Reach{"ToFive", 5, 1},
+                                         Reach{"ToSix", 6, 2}, Reach{"ToHundred", 100, 5},
+                                         Reach{"ToHundredAndOne", 101, 6}, Reach{"One", 1, 0}),
+                         [](const testing::TestParamInfo<Reach>& info) { return info.param.name; });
 
 }  // namespace

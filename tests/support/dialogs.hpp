@@ -2,7 +2,8 @@
 // for it (standard output, standard error, the form, the exit code), put
 // together from the program's documented texts and the seller's settings
 // (expected.hpp); the dialogs assume a largest order of 7 copies or more. Every
-// platform's comparison runs the whole table through expect_every_dialog.
+// platform's comparison runs the whole table, a test a dialog or through
+// expect_every_dialog.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -120,16 +121,25 @@ inline std::vector<Dialog> all() {
     return table;
 }
 
+// A dialog as GoogleTest shows it: by its name. With case_name.hpp, a
+// platform's test of every dialog is a parameterized test over all(), a
+// test a dialog:
+//
+//   INSTANTIATE_TEST_SUITE_P(Program, EveryDialog, testing::ValuesIn(dialogs::all()), case_name);
+inline void PrintTo(const Dialog& d, std::ostream* os) { *os << d.name; }
+
+// What the table says of a dialog, expected of one run of it.
+inline void expect_outcome(const Dialog& d, const Outcome& o) {
+    EXPECT_EQ(o.out, d.out) << d.name;
+    EXPECT_EQ(o.err, d.err) << d.name;
+    EXPECT_EQ(o.prn, d.prn) << d.name;
+    EXPECT_EQ(o.exit_code, d.exit_code) << d.name;
+}
+
 // Runs every dialog of the table through `run` (a platform's way of running
 // an input) and expects what the table says of each.
 inline void expect_every_dialog(const std::function<Outcome(const Dialog&)>& run) {
-    for (const Dialog& d : all()) {
-        const Outcome o = run(d);
-        EXPECT_EQ(o.out, d.out) << d.name;
-        EXPECT_EQ(o.err, d.err) << d.name;
-        EXPECT_EQ(o.prn, d.prn) << d.name;
-        EXPECT_EQ(o.exit_code, d.exit_code) << d.name;
-    }
+    for (const Dialog& d : all()) expect_outcome(d, run(d));
 }
 
 // `count` dialogs made of the pieces answers are made of, and now and then

@@ -20,13 +20,13 @@ inline const qdx::Settings& seller = qdx::seller;
 // examples' literal bytes hold only for them.
 inline bool default_seller() {
     const qdx::Settings& s = seller;
-    const qdx::PriceTier rows[] = {{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8}};
+    const unsigned rows[][2] = {{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}};
     for (size_t i = 0; i < qdx::schedule_capacity; ++i) {
-        const qdx::PriceTier want = i < 6 ? rows[i] : qdx::PriceTier{0, 0};
-        if (s.schedule[i].copies != want.copies || s.schedule[i].unit_price != want.unit_price)
-            return false;
+        const unsigned from = i < 6 ? rows[i][0] : 0, price = i < 6 ? rows[i][1] : 0;
+        if (s.schedule[i].from != from || s.schedule[i].price != price) return false;
     }
     return std::string(s.product) == "QDX" && std::string(s.version) == "1.1" &&
+           std::string(s.contact) == "QDX order program authors <qdx@example.org>" &&
            std::string(s.payee_name) == "Maplewick Softworks" &&
            std::string(s.payee_street) == "Box 1100, 404 Imaginary Lane" &&
            std::string(s.payee_town) == "Nowhereville, Ontario" &&
@@ -40,9 +40,9 @@ inline const unsigned most = seller.max_copies;
 inline const std::string most_text = std::to_string(most);
 inline const std::string too_many_text = std::to_string(most + 1);
 
-inline const std::string product = seller.product;
+inline const std::string product = seller.product.text;
 inline const std::string crlf = "\r\n";
-inline const std::string banner = product + " " + seller.version + " Order processing program";
+inline const std::string banner = product + " " + seller.version.text + " Order processing program";
 inline const std::string notice =
     "Over " + std::to_string(seller.negotiable_over) + " copies price is negotiable";
 inline const std::string start = banner + "\r\n\r\n" + notice + "\r\n";
@@ -67,38 +67,77 @@ std::string line(const char* format, Args... args) {
     return std::string(buffer) + crlf;
 }
 
-// The summary by its column rules: "$" of every amount in column 46, a
-// four-wide amount, unit prices in width 2, counts in width 3.
+// The rows of the seller's price list: from which copy, at what price.
+struct Row {
+    unsigned from;
+    unsigned price;
+};
+inline std::vector<Row> price_list() {
+    std::vector<Row> rows;
+    for (const qdx::PriceRow& row : seller.schedule)
+        if (row.from != 0) rows.push_back(Row{row.from, row.price});
+    return rows;
+}
+
+// What copy `k` (2 or later) costs: the price of the last row from it or
+// an earlier copy.
+inline unsigned price_of_copy(unsigned k) {
+    unsigned price = 0;
+    for (const Row& row : price_list())
+        if (row.from <= k) price = row.price;
+    return price;
+}
+
+// The largest order's total: every copy, a diskette each, delivered
+// outside Canada and the U.S.A.
+inline unsigned largest_total() {
+    unsigned total = seller.first_copy_price;
+    for (unsigned k = 2; k <= most; ++k) total += price_of_copy(k);
+    return total + seller.outside_delivery_charge + (most - 1) * seller.additional_diskette_price;
+}
+
+// The amounts' width: the digits of the largest total, four at least.
+inline int amount_width() {
+    const int digits = static_cast<int>(std::to_string(largest_total()).size());
+    return digits > 4 ? digits : 4;
+}
+
+// The summary by its column rules: "$" of every amount in column 46, then
+// the amount right-aligned in amount_width() columns (four for the
+// shipped settings), unit prices in width 2, counts in width 3; each row of
+// the price list the order's copies reach on a line of its own.
 inline std::string summary(unsigned copies, unsigned diskettes, char delivery) {
+    const int w = amount_width();
     const unsigned first = seller.first_copy_price;
-    std::string s = line("%13s1 copy   @ $%2u ...............   $%4u.00", "", first, first);
+    std::string s = line("%13s1 copy   @ $%2u ...............   $%*u.00", "", first, w, first);
     unsigned total = first;
-    unsigned remaining = copies - 1;
-    for (const qdx::PriceTier& row : seller.schedule) {
-        if (remaining == 0 || row.copies == 0) break;
-        unsigned count = remaining < row.copies ? remaining : row.copies;
-        s += line("%11s%3u copies @ $%2u each ..........   $%4u.00", "", count, row.unit_price,
-                  count * row.unit_price);
-        total += count * row.unit_price;
-        remaining -= count;
+    const std::vector<Row> rows = price_list();
+    for (size_t i = 0; i < rows.size() && rows[i].from <= copies; ++i) {
+        const unsigned last = i + 1 < rows.size() && rows[i + 1].from - 1 < copies
+                                  ? rows[i + 1].from - 1
+                                  : copies;
+        const unsigned count = last - rows[i].from + 1;
+        s += line("%11s%3u copies @ $%2u each ..........   $%*u.00", "", count, rows[i].price, w,
+                  count * rows[i].price);
+        total += count * rows[i].price;
     }
-    const std::string rule = line("%11s%s", "", std::string(43, '-').c_str());
+    const std::string rule = line("%11s%s", "", std::string(39 + static_cast<size_t>(w), '-').c_str());
     s += rule;
-    s += line("%34sSubtotal:   $%4u.00", "", total);
+    s += line("%34sSubtotal:   $%*u.00", "", w, total);
     if (delivery == 'Y') {
-        s += line("%28sFirst diskette:   $FREE", "");
+        s += line("%28sFirst diskette:   $%*s", "", w, "FREE");
     } else {
-        s += line("%28sFirst diskette:   $%4u.00", "", unsigned{seller.outside_delivery_charge});
+        s += line("%28sFirst diskette:   $%*u.00", "", w, unsigned{seller.outside_delivery_charge});
         total += seller.outside_delivery_charge;
     }
     if (diskettes > 1) {
         const unsigned extra = diskettes - 1;
-        s += line("%16s%3u additional diskette(s):   $%4u.00", "", extra,
+        s += line("%16s%3u additional diskette(s):   $%*u.00", "", extra, w,
                   extra * seller.additional_diskette_price);
         total += extra * seller.additional_diskette_price;
     }
     s += rule;
-    s += line("%37sTotal:   $%4u.00 (taxes included)", "", total);
+    s += line("%37sTotal:   $%*u.00 (taxes included)", "", w, total);
     return s;
 }
 
@@ -173,7 +212,7 @@ inline std::string form(const std::string& summary) {
     f += " Comments and/or Suggestions:" + sp(2) + u(48) + crlf + crlf;         // 32-33
     f += full + crlf + full + crlf + crlf;                                       // 34-38
     f += summary + crlf + crlf;
-    f += std::string(" Please attach Check or Money order payable to ") + seller.payee_name +
+    f += std::string(" Please attach Check or Money order payable to ") + seller.payee_name.text +
          " and mail to:" + crlf + crlf;
     for (const char* payee :
          {seller.payee_name, seller.payee_street, seller.payee_town, seller.payee_postal})

@@ -98,18 +98,45 @@ Result run(const Options& o, const std::string& program) {
         if (o.printer == Printer::read_only) hprn = open("/dev/null", O_RDONLY);
         if (o.printer == Printer::full_pipe) hprn = fcntl(printer_pipe[1], F_DUPFD, 20);
         if (!o.printer_file.empty())
-            hprn = open(o.printer_file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+            hprn = o.printer == Printer::read_only_file
+                       ? open(o.printer_file.c_str(), O_RDONLY)
+                       : open(o.printer_file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+        int h3 = -1;
+        if (!o.fd3_file.empty()) {
+            const int opened = open(o.fd3_file.c_str(), O_RDONLY);
+            h3 = fcntl(opened, F_DUPFD, 20);
+            close(opened);
+        }
         place(hin, 0);
         place(hout, 1);
         place(herr, 2);
         place(hprn, 4);
         for (int fd = 3; fd < 1024; ++fd)
-            if (fd != 4) close(fd);
+            if (fd != 4 && fd != h3) close(fd);
+        if (h3 >= 0) {
+            dup2(h3, 3);
+            close(h3);
+        }
         if (o.stdin_nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
         if (o.close_stdin) close(0);
         if (o.close_stdout) close(1);
         if (o.printer == Printer::closed) close(4);
+        // The program starts with the signals a terminal's command gets,
+        // whatever the test run inherited (a run started in the background
+        // from a script has SIGINT and SIGQUIT ignored).
+        for (const int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) signal(sig, SIG_DFL);
         if (o.ignore_sigchld) signal(SIGCHLD, SIG_IGN);
+        if (o.block_sigalrm) {
+            sigset_t alarm;
+            sigemptyset(&alarm);
+            sigaddset(&alarm, SIGALRM);
+            sigprocmask(SIG_BLOCK, &alarm, nullptr);
+        }
+        if (o.open_files_limit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(o.open_files_limit),
+                               static_cast<rlim_t>(o.open_files_limit)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         if (o.file_size_limit >= 0) {
             const rlimit limit{static_cast<rlim_t>(o.file_size_limit),
                                static_cast<rlim_t>(o.file_size_limit)};

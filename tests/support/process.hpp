@@ -6,11 +6,11 @@
 
 namespace process {
 
-// fd 4: a file, closed, /dev/full, open read-only, or a non-blocking pipe
-// that is full when the program starts and is drained 50 ms after the
-// program's first output to standard output (by then it has met the full
-// pipe).
-enum class Printer { file, closed, dev_full, read_only, full_pipe };
+// fd 4: a file, closed, /dev/full, open read-only (/dev/null, or
+// printer_file), or a non-blocking pipe that is full when the program
+// starts and is drained 50 ms after the program's first output to standard
+// output (by then it has met the full pipe).
+enum class Printer { file, closed, dev_full, read_only, read_only_file, full_pipe };
 
 struct Options {
     std::string input;
@@ -30,8 +30,11 @@ struct Options {
     std::vector<std::string> env;   // the whole environment, "NAME=value"
     std::vector<std::string> args;  // after the program's name
     bool ignore_sigchld = false;      // started with SIGCHLD ignored, as a parent may leave it
+    bool block_sigalrm = false;       // started with SIGALRM blocked, as a parent may leave it
     long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, or none
-    std::string printer_file;         // fd 4 appends to this file (Printer::file only)
+    std::string printer_file;         // fd 4 appends to this file (Printer::file), or reads it
+    std::string fd3_file;             // fd 3 open on this file, as a caller may leave it
+    long open_files_limit = -1;       // RLIMIT_NOFILE, or as it is
     int timeout_seconds = 0;          // killed after that long; 0 waits for ever
 };
 

@@ -19,7 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -38,9 +38,13 @@ std::vector<std::string> command_lines() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // A process that ends while its file is open makes the read fail
+        // (ESRCH), which the stream's copy takes as nothing read rather than
+        // throwing as a read through an iterator does.
         std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (!line.empty()) lines.push_back(line);
+        std::ostringstream text;
+        text << file.rdbuf();
+        if (!text.str().empty()) lines.push_back(text.str());
     }
     return lines;
 }

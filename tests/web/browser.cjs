@@ -31,7 +31,24 @@
 //               it found violated (Chromium and Firefox; after dark, only
 //               where the dark scheme could be set)
 //   paste-lines N ANSWER  waits, pastes N lines of ANSWER, waits again, and
-//               writes the milliseconds that took to OUT/paste-N.txt
+//               writes the milliseconds that took to OUT/paste-N.txt and
+//               the longest the page was unresponsive meanwhile (the
+//               longest gap between two turns of a timer) to
+//               OUT/freeze-N.txt
+//   ctrl-z      presses Ctrl-Z in the box (the browser's undo)
+//   spacing     the text spacing a reader may set (WCAG 1.4.12): line
+//               height 1.5, letter spacing 0.12em, word spacing 0.16em
+//   hold        opens the page anew, its script and then its module held
+//               until a release each (a slow phone, made slower)
+//   release     lets the next held one go
+//   early TEXT  types TEXT key by key, then Enter, without waiting
+//   type-only TEXT  types TEXT key by key, without waiting, without Enter
+//   without NAME  opens the page anew in a browser without NAME
+//               (DecompressionStream or WebAssembly), waits until it has
+//               said so and writes OUT/without-NAME.txt: what it shows
+//   ax NAME     Chromium's accessibility tree, OUT/ax-NAME.txt: a line for
+//               each node that is not ignored, role, name, description and
+//               properties, with the id of its element where it has one
 // At the end OUT/requests.txt lists the paths the server was asked for and
 // OUT/errors.txt what the page logged as errors.
 'use strict';
@@ -48,15 +65,33 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
 
 // ---- The static host -------------------------------------------------------
+// /qdx.html?without=NAME is the page in a browser without NAME, and
+// /qdx.html?hold the page with its script and its module held (see
+// `held`): a script put first in the page, allowed by its hash.
 const requests = [];
 let pageUrl = '';
+const held =
+  "window.__qdxHeld = []; const frame = window.requestAnimationFrame; let first = true;" +
+  "window.requestAnimationFrame = (f) => { if (!first) return frame(f); first = false;" +
+  " window.__qdxHeld.push(() => frame(f)); return 0; };" +
+  "const compile = WebAssembly.compile; WebAssembly.compile = (b) =>" +
+  " new Promise((resolve) => window.__qdxHeld.push(() => resolve(compile(b))));";
+function withScript(html, script) {
+  const hash = require('crypto').createHash('sha256').update(script).digest('base64');
+  return html.replace("script-src ", "script-src 'sha256-" + hash + "' ")
+    .replace('<head>', '<head><script>' + script + '</script>');
+}
 function serve() {
-  const html = fs.readFileSync(pagePath);
+  const html = fs.readFileSync(pagePath, 'utf8');
   const server = http.createServer((req, res) => {
-    requests.push(req.url);
-    if (req.url === '/qdx.html') {
+    requests.push(req.url.replace(/\?.*/, ''));
+    const [route, query] = req.url.split('?');
+    if (route === '/qdx.html') {
       res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-      res.end(html);
+      if (query === 'hold') res.end(withScript(html, held));
+      else if (query && query.startsWith('without='))
+        res.end(withScript(html, 'delete window.' + query.slice(8) + ';'));
+      else res.end(html);
     } else {
       res.writeHead(404);
       res.end();
@@ -66,6 +101,20 @@ function serve() {
 }
 
 // ---- What the page is asked, the same in every engine ------------------------
+// The summary's lines: the smallest text in them, how far the rightmost
+// amount reaches, how far apart the amounts' right ends are, how many show
+// a dot leader, and how far the dialog is wider than its box (it scrolls
+// sideways when it is).
+const summaryProbe =
+  "const rows = [...document.querySelectorAll('#transcript .row')];" +
+  "const amounts = rows.map((r) => r.querySelector('.a').getBoundingClientRect().right);" +
+  "const t = document.getElementById('transcript');" +
+  "return { rows: rows.length, rowFont: rows.length ? Math.min(...rows.map((r) =>" +
+  " Math.min(...[...r.children].map((c) => parseFloat(getComputedStyle(c).fontSize))))) : 0," +
+  " amountsRight: rows.length ? Math.max(...amounts) : 0," +
+  " amountsApart: rows.length ? Math.max(...amounts) - Math.min(...amounts) : 0," +
+  " leaders: rows.filter((r) => r.innerText.includes('..')).length," +
+  " logOverflow: t.scrollWidth - t.clientWidth }";
 const probes = {
   waiting: "return document.getElementById('answer-form').dataset.waiting === 'yes'",
   ended: "return document.getElementById('status').dataset.exitCode !== undefined",
@@ -75,19 +124,21 @@ const probes = {
   look:
     "const px = (e) => parseFloat(getComputedStyle(e).fontSize);" +
     "const t = document.getElementById('transcript'); const box = document.getElementById('answer');" +
-    "const b = box.getBoundingClientRect(); const tables = [...t.querySelectorAll('.table')];" +
+    "const b = box.getBoundingClientRect();" +
     "const shown = [...document.querySelectorAll('button')].filter((x) => x.offsetParent !== null);" +
     "const hint = document.getElementById('hint');" +
+    "const summary = () => { " + summaryProbe + " };" +
     "return JSON.stringify({ prompt: px(t), box: Math.round(b.height), boxFont: px(box)," +
-    " table: tables.length ? Math.min(...tables.map(px)) : 0," +
-    " tableRight: tables.length ? Math.max(...tables.map((x) => x.getBoundingClientRect().right)) : 0," +
     " width: document.documentElement.clientWidth," +
     " buttons: shown.length ? Math.round(Math.min(...shown.map((x) => x.getBoundingClientRect().height))) : 0," +
     " choices: !document.getElementById('choices').hidden, keypad: box.inputMode," +
     " inView: !box.disabled ? b.top >= -1 && b.bottom <= window.innerHeight + 1 : true," +
     " top: Math.round(b.top), bottom: Math.round(b.bottom), height: window.innerHeight," +
     " overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth," +
-    " focus: document.activeElement ? document.activeElement.id : '', hint: hint.textContent })",
+    " focus: document.activeElement ? document.activeElement.id : '', hint: hint.textContent," +
+    " value: box.value, send: [...document.querySelectorAll('#send')].filter((x) => x.offsetParent" +
+    " !== null).map((x) => Math.round(Math.min(x.getBoundingClientRect().width," +
+    " x.getBoundingClientRect().height)))[0] || 0, ...summary() })",
   // The print dialog cannot be answered here: each call is counted.
   printCounter: 'window.__qdxPrints = 0; window.print = () => { window.__qdxPrints += 1; }; return 0',
   prints: 'const n = window.__qdxPrints; window.__qdxPrints = 0; return n',
@@ -99,6 +150,21 @@ const probes = {
     "const c = console.error; console.error = (...a) => { e.push('console: ' + a.join(' ')); c(...a); };" +
     'return 0',
   overflow: 'return document.documentElement.scrollWidth - document.documentElement.clientWidth',
+  spacing:
+    "const sheet = document.styleSheets[0]; sheet.insertRule('* { line-height: 1.5 !important;" +
+    " letter-spacing: 0.12em !important; word-spacing: 0.16em !important; }'," +
+    " sheet.cssRules.length); return 0",
+  release: 'window.__qdxHeld.shift()(); return 0',
+  shown:
+    "const seen = (id) => document.getElementById(id).offsetParent !== null;" +
+    "return JSON.stringify({ status: document.getElementById('status').textContent," +
+    " box: seen('answer'), log: seen('transcript'), again: seen('again') })",
+  // The longest gap between two turns of a timer, from the last call.
+  heartbeat:
+    "window.__qdxGap = 0; let last = performance.now(); clearInterval(window.__qdxBeat);" +
+    "window.__qdxBeat = setInterval(() => { const now = performance.now();" +
+    " window.__qdxGap = Math.max(window.__qdxGap, now - last); last = now; }, 5); return 0",
+  gap: 'clearInterval(window.__qdxBeat); return Math.round(window.__qdxGap)',
   paste:
     "const box = document.getElementById('answer'); box.focus(); const data = new DataTransfer();" +
     "data.setData('text/plain', arguments[0]);" +
@@ -148,13 +214,34 @@ async function puppeteerBrowser() {
       await page.keyboard.press('Enter');
     },
     async keys(text) { await page.type('#answer', text, { delay: 5 }); },
-    async ctrlD() {
+    async ctrlD() { await this.control('KeyD'); },
+    async ctrlZ() { await this.control('KeyZ'); },
+    async control(key) {
       await page.focus('#answer');
       await page.keyboard.down('Control');
-      await page.keyboard.press('KeyD');
+      await page.keyboard.press(key);
       await page.keyboard.up('Control');
     },
     async click(selector) { await page.click(selector); },
+    // The accessibility tree as Chromium gives it to a screen reader.
+    async ax() {
+      if (engine !== 'chromium') return null;
+      const cdp = await page.createCDPSession();
+      const ids = {};
+      for (const id of await page.evaluate(() => [...document.querySelectorAll('[id]')].map((e) => e.id))) {
+        const { result } = await cdp.send('Runtime.evaluate',
+          { expression: 'document.getElementById(' + JSON.stringify(id) + ')' });
+        const node = await cdp.send('DOM.describeNode', { objectId: result.objectId });
+        ids[node.node.backendNodeId] = id;
+      }
+      const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+      await cdp.detach();
+      const value = (x) => (x && x.value !== undefined ? String(x.value) : '');
+      return nodes.filter((n) => !n.ignored && n.role && n.role.value !== 'InlineTextBox').map((n) =>
+        [ids[n.backendDOMNodeId] ? '#' + ids[n.backendDOMNodeId] : '', value(n.role),
+          JSON.stringify(value(n.name)), JSON.stringify(value(n.description)),
+          (n.properties || []).map((x) => x.name + '=' + value(x.value)).join(' ')].join('\t'));
+    },
     async narrow() { await page.setViewport({ width: 390, height: 844 }); },
     async viewport(width, height) {
       if (engine === 'chromium')
@@ -248,12 +335,15 @@ async function webkitBrowser() {
       const box = await element('#answer');
       for (const c of text) await call('POST', s + '/element/' + box + '/value', { text: c });
     },
-    async ctrlD() {
+    async ctrlD() { await this.control('d'); },
+    async ctrlZ() { await this.control('z'); },
+    async control(key) {
       await element('#answer');
       await call('POST', s + '/actions', { actions: [{ type: 'key', id: 'keys', actions: [
-        { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: 'd' },
-        { type: 'keyUp', value: 'd' }, { type: 'keyUp', value: '\uE009' }] }] });
+        { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: key },
+        { type: 'keyUp', value: key }, { type: 'keyUp', value: '\uE009' }] }] });
     },
+    async ax() { return null; },
     async click(selector) {
       await call('POST', s + '/element/' + (await element(selector)) + '/click', {});
     },
@@ -366,11 +456,35 @@ async function main() {
       } else if (verb === 'paste-lines') {
         const [n, line] = text.split(' ');
         await until(browser, probes.waiting, 'waited for an answer');
+        await browser.run(probes.heartbeat);
         const t0 = Date.now();
         await browser.run(probes.paste, (line + '\n').repeat(Number(n)));
         await sleep(1);
         await until(browser, probes.waiting, 'waited again after the paste');
         write('paste-' + n + '.txt', Date.now() - t0);
+        write('freeze-' + n + '.txt', await browser.run(probes.gap));
+      } else if (verb === 'ctrl-z') {
+        await browser.ctrlZ();
+      } else if (verb === 'spacing') {
+        await browser.run(probes.spacing);
+      } else if (verb === 'hold') {
+        await browser.open(url + '?hold');
+        await browser.run(probes.printCounter);
+      } else if (verb === 'release') {
+        await browser.run(probes.release);
+        await sleep(100);
+      } else if (verb === 'early') {
+        await browser.type(text);
+      } else if (verb === 'type-only') {
+        await browser.keys(text);
+      } else if (verb === 'without') {
+        await browser.open(url + '?without=' + text);
+        await until(browser, probes.ended, 'said it cannot run');
+        write('without-' + text + '.txt', await browser.run(probes.shown));
+      } else if (verb === 'ax') {
+        await sleep(300);
+        const tree = await browser.ax();
+        if (tree !== null) write('ax-' + text + '.txt', tree.join('\n'));
       } else if (verb === 'disk') {
         await browser.open('file://' + path.resolve(pagePath));
         await until(browser, probes.waiting, 'waited for an answer from disk');

@@ -2,6 +2,7 @@
 // and the page itself in real browsers.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -197,6 +199,17 @@ std::string run_browser(const Engine& engine, const std::string& steps, const st
 
 class Browser : public ::testing::TestWithParam<Engine> {};
 
+// How far from the top of its first page, in points, a PDF's first word is.
+double first_word_top(const std::string& pdf) {
+    process::Options o;
+    o.args = {"-bbox", "-f", "1", "-l", "1", pdf, "-"};
+    const process::Result r = process::run(o, "/usr/bin/pdftotext");
+    std::smatch m;
+    if (!std::regex_search(r.out, m, std::regex("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"")))
+        return -1;
+    return std::stod(m[1].str());
+}
+
 // Three dialogs typed key by key in one page load, "Start again" between
 // them; the print layout of the last on Letter and on A4; the page from a
 // static host and from disk.
@@ -243,14 +256,12 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     EXPECT_EQ(file("exit-2.txt"), "1");
     EXPECT_EQ(file("prints-2.txt"), "0");
 
-    // Pasted lines are echoed at once, as typed-ahead lines are.
-    const std::string third =
-        engine.pastes ? start + copies_question + "6\n2\ny\n" + diskettes_question(6) +
-                            delivery_question + crlf + summary(6, 2, 'Y') + print_question + "Y\n"
-                      : start + copies_question + "6\n" + diskettes_question(6) + "2\n" +
-                            delivery_question + "y\n" + crlf + summary(6, 2, 'Y') +
-                            print_question + "Y\n";
-    EXPECT_EQ(file("transcript-3.txt"), as_shown(third));
+    // Pasted lines are shown as the program reads them, each after the
+    // prompt it answers, as typed ones are.
+    EXPECT_EQ(file("transcript-3.txt"),
+              as_shown(start + copies_question + "6\n" + diskettes_question(6) + "2\n" +
+                       delivery_question + "y\n" + crlf + summary(6, 2, 'Y') + print_question +
+                       "Y\n"));
     EXPECT_EQ(file("status-3.txt"),
               "Your order form is ready to print, or to save as a PDF. Mail it with your "
               "payment as the form says.");
@@ -270,6 +281,16 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
         // 66 lines of the sheet take most of a page's height.
         const double page_height = std::string(paper) == "a4.pdf" ? 842 : 792;
         EXPECT_GT(66 * pages[0].line_step, 0.8 * page_height) << paper;
+        // The page leaves no margin of its own, where a browser prints its
+        // header (the date and the title) and its footer (the page's
+        // address): the form's first line is as high on the paper as the
+        // sheet's own margin puts it, inside the printable area. Chromium's
+        // driver prints the page's margins as the page sets them.
+        if (std::string(engine.name) == "chromium") {
+            const double top = first_word_top(out + "/" + paper);
+            EXPECT_GE(top, 0.25 * 72) << paper;
+            EXPECT_LT(top, 0.5 * 72) << paper;
+        }
     }
 
     EXPECT_EQ(file("errors.txt"), "");
@@ -310,7 +331,7 @@ std::string look_text(const std::string& json, const std::string& key) {
 // Text outside Latin-1, typed and pasted, reaches the program as the UTF-8
 // a terminal sends: each of these is refused, as the Linux program refuses
 // it, and none is taken for another answer. Ctrl-D with text in the box
-// sends that text without a line end, a second one ends the input.
+// sends nothing (the box keeps it); in the empty box it ends the input.
 TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
@@ -318,9 +339,10 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     const std::vector<std::string> odd = {"да", "ı", "5Ċ1", "《", "\xE2\x80\x8A", "😀",
                                           "e\xCC\x81", "αβ", "中文"};
     const std::vector<std::string> rest = {"6", "2", "ř", "y", "n"};
-    std::string steps, typed = start, lines;
+    std::string steps, typed = start, lines, pasted = start;
     for (const std::string& o : odd) {
         lines += o + "\n";
+        pasted += copies_question + o + "\n";
         // WebKit's driver types nothing for a character beyond the first
         // 65,536 (an emoji); it is pasted there instead.
         if (std::string(engine.name) == "webkit" && o == "😀") continue;
@@ -335,12 +357,13 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
                                     diskettes_question(6) + dialogs::times(delivery_question, 2) +
                                     crlf + summary(6, 2, 'Y') + print_question;
     steps += "end\nagain\n";
+    // Pasted with one more line than the dialog reads.
     if (engine.pastes) {
-        std::string pasted = lines;
-        for (size_t at; (at = pasted.find('\n')) != std::string::npos;) pasted.replace(at, 1, "\\n");
-        steps += "paste " + pasted + "\nend\nagain\n";
+        std::string paste = lines + "y\n";
+        for (size_t at; (at = paste.find('\n')) != std::string::npos;) paste.replace(at, 1, "\\n");
+        steps += "paste " + paste + "\nend\nagain\n";
     }
-    steps += "keys 6\nctrl-d\nctrl-d\nend\n";
+    steps += "keys 6\nctrl-d\nlook ctrl-d\nenter\nctrl-d\nend\n";
 
     // The Linux program, given the same UTF-8.
     process::Options o;
@@ -351,31 +374,33 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
 
     OutDir out;
     ASSERT_EQ(run_browser(engine, steps, out.path), "");
-    typed += copies_question + "6\n" + diskettes_question(6) + "2\n" + delivery_question +
-             "ř\n" + delivery_question + "y\n" + crlf + summary(6, 2, 'Y') + print_question + "n\n";
+    const std::string rest_shown = copies_question + "6\n" + diskettes_question(6) + "2\n" +
+                                   delivery_question + "ř\n" + delivery_question + "y\n" + crlf +
+                                   summary(6, 2, 'Y') + print_question + "n\n";
+    typed += rest_shown;
     EXPECT_EQ(out.file("transcript-1.txt"), as_shown(typed));
     EXPECT_EQ(out.file("exit-1.txt"), "0");
     int dialog = 2;
     if (engine.pastes) {
-        EXPECT_EQ(out.file("transcript-2.txt"),
-                  as_shown(start + copies_question + lines + dialogs::times(copies_question, 9) +
-                           diskettes_question(6) + dialogs::times(delivery_question, 2) + crlf +
-                           summary(6, 2, 'Y') + print_question));
+        // Each pasted line after the prompt it answers; the program ended
+        // before it read the last, which is not in the dialog.
+        EXPECT_EQ(out.file("transcript-2.txt"), as_shown(pasted + rest_shown));
         EXPECT_EQ(out.file("exit-2.txt"), "0");
         dialog = 3;
     }
-    // "6" went without a line end; the end of the input ended its line.
+    // Ctrl-D sent nothing and left "6" in the box; Enter sent it.
+    EXPECT_EQ(look_text(out.file("look-ctrl-d.txt"), "value"), "6");
     const std::string n = std::to_string(dialog);
     EXPECT_EQ(out.file("transcript-" + n + ".txt"),
-              as_shown(start + copies_question + "6" + diskettes_question(6) + failure));
+              as_shown(start + copies_question + "6\n" + diskettes_question(6) + failure));
     EXPECT_EQ(out.file("exit-" + n + ".txt"), "1");
     EXPECT_EQ(out.file("errors.txt"), "");
 }
 
 // A buyer on a phone, upright, on its side and zoomed to 200 %: text at 16
-// px or more, the
-// summary unwrapped within the screen at 9 px or more, the box and the
-// buttons 44 px tall and the box in view after every answer; the number
+// px or more, the summary at the questions' size within the screen, the box
+// and the buttons 44 px tall (Send 44 px wide too, and sending as Enter
+// does) and the box in view after every answer; the number
 // keypad at a number question, Yes and No at a letter question; a hint
 // after a refused answer; at the end the focus on the status line, and two
 // more Enters change nothing. axe-core finds nothing, light or dark.
@@ -385,7 +410,8 @@ TEST_P(Browser, ABuyerOnAPhone) {
     using namespace expected;
     const std::string steps =
         "viewport 390 844\nwait\nlook 0\naxe start\n"
-        "type 0\nlook 1\ntype 5x\nlook 2\ntype 6\nlook 3\ntype 9\nlook 4\ntype 2\nlook 5\n"
+        "type 0\nlook 1\ntype 5x\nlook 2\ntype 6\nlook 3\ntype 9\nlook 4\nkeys 2\nclick #send\n"
+        "look 5\n"
         "type x\nlook 6\nclick #yes\nlook 7\naxe summary\ntype maybe\nlook 8\ntype yes\nlook 9\n"
         "click #yes\nlook 10\nend\nlook end\naxe end\nenter\nenter\nend\n"
         "dark\naxe end-dark\nagain\nviewport 844 390\nwait\naxe start-dark\nlook 11\ntype 6\n"
@@ -436,14 +462,16 @@ TEST_P(Browser, ABuyerOnAPhone) {
         EXPECT_EQ(look_value(look, "overflow"), 0) << what;
         EXPECT_EQ(look_value(look, "inView"), 1) << what;
         if (look_value(look, "buttons") > 0) EXPECT_GE(look_value(look, "buttons"), 44) << what;
-        if (look_value(look, "table") > 0) {
-            EXPECT_GE(look_value(look, "table"), 9) << what;
-            EXPECT_LE(look_value(look, "tableRight"), look_value(look, "width")) << what;
+        if (look_value(look, "rows") > 0) {
+            EXPECT_EQ(look_value(look, "rowFont"), look_value(look, "prompt")) << what;
+            EXPECT_LE(look_value(look, "amountsRight"), look_value(look, "width")) << what;
         }
-        if (i == 10 || i == 15) {  // the dialog has ended
+        if (i == 10 || i == 15) {  // the dialog has ended: the box closed
             EXPECT_EQ(look_text(look, "focus"), "status") << what;
+            EXPECT_EQ(look_value(look, "send"), 0) << what;
             continue;
         }
+        EXPECT_GE(look_value(look, "send"), 44) << what;
         EXPECT_EQ(look_text(look, "keypad"), keypads[i]) << what;
         EXPECT_EQ(look_value(look, "choices"), std::string(keypads[i]) == "text" ? 1 : 0) << what;
         EXPECT_EQ(!look_text(look, "hint").empty(), hinted[i]) << what;
@@ -473,8 +501,9 @@ TEST_P(Browser, ALargerDefaultFontGrowsTheDialog) {
 }
 
 // A paste of 1,000 and of 10,000 answers: every one is taken, in a time
-// that grows with the lines, not their square. The times are printed, not
-// held to a figure.
+// that grows with the lines, not their square, and the page never stops
+// for 200 ms or more meanwhile. The times are printed, not held to a
+// figure.
 TEST_P(Browser, ALargePasteIsTakenWhole) {
     const Engine& engine = GetParam();
     if (!engine.pastes) GTEST_SKIP() << engine.name << " fills a synthetic paste with nothing";
@@ -491,9 +520,225 @@ TEST_P(Browser, ALargePasteIsTakenWhole) {
         for (size_t at = t.find(q); at != std::string::npos; at = t.find(q, at + 1)) ++asked;
         EXPECT_EQ(asked, static_cast<size_t>(n) + 1) << n;
         std::cout << engine.name << ": " << n << " pasted lines taken in "
-                  << out.file("paste-" + std::to_string(n) + ".txt") << " ms\n";
+                  << out.file("paste-" + std::to_string(n) + ".txt") << " ms, the page at most "
+                  << out.file("freeze-" + std::to_string(n) + ".txt") << " ms without a turn\n";
+        // The page stays responsive meanwhile.
+        EXPECT_LT(std::stoi(out.file("freeze-" + std::to_string(n) + ".txt")), 200) << n;
     }
     EXPECT_EQ(out.file("exit-2.txt"), "0");
+}
+
+// The dialog up to the print question, each answer typed after its prompt.
+std::string answered(unsigned copies, unsigned diskettes, const std::string& delivery) {
+    using namespace expected;
+    return start + copies_question + std::to_string(copies) + "\n" + diskettes_question(copies) +
+           std::to_string(diskettes) + "\n" + delivery_question + delivery + "\n" + crlf +
+           summary(copies, diskettes, static_cast<char>(std::toupper(delivery[0]))) +
+           print_question;
+}
+
+// The summary as readable as the questions, 320 and 390 px wide, at the
+// browser's text size, with the text spacing a reader may set and (in
+// Chromium, whose profile sets it) a 32 px default font: each line at the
+// questions' size, every amount on screen with its right end under the
+// others', no dot leader, nothing wider than the screen nor scrolling
+// sideways, axe-core clean. What the dialog holds stays the terminal's bytes.
+TEST_P(Browser, TheSummaryIsAsReadableAsTheQuestions) {
+    const Engine& engine = GetParam();
+    QDX_NEED_ENGINE(engine);
+    using namespace expected;
+    const std::vector<std::string> cases = {"320", "390", "320 spacing", "390 spacing"};
+    std::string steps;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string width = cases[i].substr(0, 3);
+        if (i != 0) steps += "again\n";
+        steps += "viewport " + width + " 700\n";
+        if (cases[i].size() > 3) steps += "spacing\n";
+        steps += "type 6\ntype 2\ntype y\nlook " + std::to_string(i) + "\naxe " +
+                 std::to_string(i) + "\ntype n\nend\n";
+    }
+    std::vector<std::vector<std::string>> runs = {{}};
+    if (std::string(engine.name) == "chromium") runs.push_back({"QDX_DEFAULT_FONT_SIZE=32"});
+    for (const std::vector<std::string>& env : runs) {
+        OutDir out;
+        ASSERT_EQ(run_browser(engine, steps, out.path, env), "");
+        const double font = env.empty() ? 16 : 32;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const std::string look = out.file("look-" + std::to_string(i) + ".txt");
+            const std::string what = cases[i] + (env.empty() ? "" : ", 32 px") + ": " + look;
+            EXPECT_EQ(out.file("transcript-" + std::to_string(i + 1) + ".txt"),
+                      as_shown(answered(6, 2, "y") + "n\n"))
+                << what;
+            EXPECT_EQ(look_value(look, "rows"), 7) << what;
+            EXPECT_GE(look_value(look, "prompt"), font) << what;
+            EXPECT_EQ(look_value(look, "rowFont"), look_value(look, "prompt")) << what;
+            EXPECT_LE(look_value(look, "amountsRight"), look_value(look, "width")) << what;
+            EXPECT_LE(look_value(look, "amountsApart"), 1) << what;
+            EXPECT_EQ(look_value(look, "leaders"), 0) << what;
+            EXPECT_EQ(look_value(look, "overflow"), 0) << what;
+            EXPECT_LE(look_value(look, "logOverflow"), 0) << what;
+            const std::string axe = out.path + "/axe-" + std::to_string(i) + ".txt";
+            if (std::ifstream(axe).good()) EXPECT_EQ(files::read_file(axe), "") << what;
+        }
+        EXPECT_EQ(out.file("errors.txt"), "");
+    }
+}
+
+// A line of Chromium's accessibility tree: the one of the element with
+// this id, or the first whose role and name are these.
+std::string ax_line(const std::string& tree, const std::string& start) {
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(start, 0) == 0) return line;
+    return "";
+}
+// What a question is called where it is not a prompt: without its " : ".
+std::string question_text(std::string prompt) {
+    if (prompt.rfind(expected::crlf, 0) == 0) prompt.erase(0, 2);
+    return prompt.substr(0, prompt.size() - 3);
+}
+
+// What a screen reader is given, from Chromium's accessibility tree: the
+// answer box named "Your answer" and described by the question that waits,
+// and by the hint once an answer was not taken, marked invalid until one
+// is; the hint a live region from the start; Send, Yes and No described by
+// the question too; each summary line one text, as it is said, no rule or
+// dot leader read. axe-core finds nothing at any step.
+TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
+    const Engine& engine = GetParam();
+    if (std::string(engine.name) != "chromium") GTEST_SKIP() << "Chromium's tree alone is read";
+    QDX_NEED_ENGINE(engine);
+    using namespace expected;
+    OutDir out;
+    ASSERT_EQ(run_browser(engine,
+                          "wait\nax start\naxe start\ntype 0\nax refused\naxe refused\n"
+                          "type 0\nax again\ntype 6\nax taken\ntype 2\ntype y\nax summary\n"
+                          "axe summary\ntype n\nend\nax end\naxe end\n",
+                          out.path),
+              "");
+    const std::string hint = "That answer was not taken. (1-999): a whole number from 1 to 999.";
+    auto box = [](const std::string& description, bool invalid) {
+        return "#answer\ttextbox\t\"Your answer\"\t\"" + description + "\"\tinvalid=" +
+               (invalid ? "true" : "false");
+    };
+    const std::string copies = question_text(copies_question);
+    for (const auto& [step, description, invalid] :
+         {std::tuple<std::string, std::string, bool>{"start", copies, false},
+          {"refused", copies + " " + hint, true},
+          {"again", copies + " " + hint, true},
+          {"taken", question_text(diskettes_question(6)), false},
+          {"summary", question_text(print_question), false}}) {
+        const std::string tree = out.file("ax-" + step + ".txt");
+        EXPECT_EQ(ax_line(tree, "#answer\t").rfind(box(description, invalid), 0), 0u)
+            << step << ": " << ax_line(tree, "#answer\t");
+        EXPECT_NE(ax_line(tree, "#hint\tstatus\t").find("live=polite"), std::string::npos)
+            << step << ": " << tree;
+        EXPECT_EQ(ax_line(tree, "#send\tbutton\t\"Send\"\t\"" + question_text(step == "summary"
+                                                                           ? print_question
+                                                                       : step == "taken"
+                                                                           ? diskettes_question(6)
+                                                                           : copies_question) +
+                                    "\""),
+                  ax_line(tree, "#send\t"))
+            << step;
+        // The hint is read when the answer is refused, each time.
+        EXPECT_EQ(!ax_line(tree, "\tStaticText\t\"" + hint + "\"").empty(), invalid) << step;
+    }
+    const std::string summary_tree = out.file("ax-summary.txt");
+    EXPECT_NE(ax_line(summary_tree, "#yes\tbutton\t\"Yes\"\t\"Print Order Form? (Y/N)\""), "");
+    EXPECT_NE(ax_line(summary_tree, "#no\tbutton\t\"No\"\t\"Print Order Form? (Y/N)\""), "");
+    for (const char* line : {"Subtotal: $134.00", "Total: $135.00, taxes included"})
+        EXPECT_NE(ax_line(summary_tree, std::string("\tStaticText\t\"") + line + "\""), "")
+            << line << " in\n" << summary_tree;
+    // One text for each of the summary's lines with an amount, and none of
+    // its rules or leaders.
+    size_t amounts = 0;
+    std::istringstream lines(summary_tree);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("\tStaticText\t", 0) != 0) continue;
+        if (line.find("$") != std::string::npos) ++amounts;
+        EXPECT_EQ(line.find("--"), std::string::npos) << line;
+        EXPECT_EQ(line.find(".."), std::string::npos) << line;
+    }
+    EXPECT_EQ(amounts, 7u) << summary_tree;
+    // The end: the box is closed, described by nothing.
+    EXPECT_EQ(ax_line(out.file("ax-end.txt"), "#answer\t").find("\t\"Your answer\"\t\"\""),
+              std::string("#answer\ttextbox").size())
+        << ax_line(out.file("ax-end.txt"), "#answer\t");
+    for (const char* step : {"start", "refused", "summary", "end"})
+        EXPECT_EQ(out.file(std::string("axe-") + step + ".txt"), "") << step;
+    EXPECT_EQ(out.file("errors.txt"), "");
+}
+
+// What is sent is what the box shows: Ctrl-Z is the browser's own undo,
+// and sends nothing, in a full box or an empty one; whatever the undo left
+// is what Enter then sends.
+TEST_P(Browser, CtrlZUndoesAndSendsNothing) {
+    const Engine& engine = GetParam();
+    QDX_NEED_ENGINE(engine);
+    using namespace expected;
+    OutDir out;
+    ASSERT_EQ(run_browser(engine,
+                          "keys 60\nctrl-z\nkeys 6\nlook undone\nenter\nwait\nctrl-z\ntype 1\n"
+                          "type y\ntype n\nend\n",
+                          out.path),
+              "");
+    const std::string shown = look_text(out.file("look-undone.txt"), "value");
+    std::cout << engine.name << ": 60, Ctrl-Z, 6 leaves \"" << shown << "\" in the box\n";
+    ASSERT_TRUE(std::regex_match(shown, std::regex("[1-9][0-9]{0,2}"))) << shown;
+    const unsigned copies = std::stoul(shown);
+    EXPECT_EQ(out.file("transcript-1.txt"), as_shown(answered(copies, 1, "y") + "n\n"));
+    EXPECT_EQ(out.file("exit-1.txt"), "0");
+    EXPECT_EQ(out.file("errors.txt"), "");
+}
+
+// Answers sent before the program is ready, before the page's script has
+// run and while its module is still being made ready, are taken first, in
+// turn; what is typed and not yet sent stays in the box.
+TEST_P(Browser, AnswersSentBeforeTheProgramIsReadyAreKept) {
+    const Engine& engine = GetParam();
+    QDX_NEED_ENGINE(engine);
+    using namespace expected;
+    OutDir out;
+    ASSERT_EQ(run_browser(engine,
+                          "hold\nearly 6\ntype-only 2\nrelease\nlook started\nenter\n"
+                          "type-only y\nrelease\nwait\nlook ready\nenter\ntype n\nend\n",
+                          out.path),
+              "");
+    EXPECT_EQ(look_text(out.file("look-started.txt"), "value"), "2");
+    EXPECT_EQ(look_text(out.file("look-ready.txt"), "value"), "y");
+    EXPECT_EQ(out.file("transcript-1.txt"), as_shown(answered(6, 2, "y") + "n\n"));
+    EXPECT_EQ(out.file("exit-1.txt"), "0");
+    EXPECT_EQ(out.file("errors.txt"), "");
+}
+
+// A browser that cannot run the page, without DecompressionStream (an old
+// one) or without WebAssembly (a locked-down one), is told so in plain
+// words, with the other ways to order that the page names without
+// JavaScript; no error's name, no answer box, nothing to start again.
+TEST_P(Browser, ABrowserThatCannotRunThePageIsToldSo) {
+    const Engine& engine = GetParam();
+    QDX_NEED_ENGINE(engine);
+    const std::string html = files::read_file(page);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(html, m, std::regex("<noscript><p>This page needs JavaScript\\. "
+                                                      "(.*)</p></noscript>")));
+    const std::string ways = std::regex_replace(m[1].str(), std::regex("</?code>"), "");
+    OutDir out;
+    ASSERT_EQ(run_browser(engine,
+                          "without DecompressionStream\naxe DecompressionStream\n"
+                          "without WebAssembly\naxe WebAssembly\n",
+                          out.path),
+              "");
+    for (const char* missing : {"DecompressionStream", "WebAssembly"}) {
+        EXPECT_EQ(out.file(std::string("without-") + missing + ".txt"),
+                  "{\"status\":\"This browser cannot run this page. " + ways +
+                      "\",\"box\":false,\"log\":false,\"again\":false}")
+            << missing;
+        const std::string axe = out.path + "/axe-" + missing + ".txt";
+        if (std::ifstream(axe).good()) EXPECT_EQ(files::read_file(axe), "") << missing;
+    }
+    EXPECT_EQ(out.file("errors.txt"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

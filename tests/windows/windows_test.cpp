@@ -1,7 +1,9 @@
 // qdx.exe under wine: the same bytes as the Linux program on every dialog,
 // and the form printed as one page through the Windows printer path.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -162,9 +164,10 @@ TEST(WindowsProgram, UnwritableFormFileIsReported) {
 
 // qdx.exe with `forms` as its fd 4 as cmd's `4>>forms` gives it: the file
 // kept, its handle at its end.
-process::Result run_windows_appending(process::Options o, const std::string& forms) {
+process::Result run_windows_appending(process::Options o, const std::string& forms,
+                                      const std::vector<std::string>& environment = {}) {
     o.printer = process::Printer::closed;
-    o.env = wine_environment();
+    o.env = wine_environment(environment);
     o.args = {launcher, "--append", windows_path(forms), windows_program};
     return process::run(o, wine);
 }
@@ -234,6 +237,67 @@ TEST(WindowsProgram, AnAppendGoesAfterFormsAddedSinceItsStart) {
     EXPECT_TRUE(all == first + third + second || all == first + second + third)
         << all.size() << " bytes, not " << first.size() << " + " << third.size() << " + "
         << second.size();
+    unlink(forms.c_str());
+}
+
+// The whole file locked by this test process, as another program on the
+// machine may hold it (wine keeps Windows locks as the system's own).
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR)) {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        held_ = fd_ >= 0 && fcntl(fd_, F_SETLK, &whole) == 0;
+    }
+    ~HeldLock() { release(); }
+    bool held() const { return held_; }
+    void release() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+// A form file that another program keeps locked: after a second the run
+// says it waits, at the limit (two seconds here) it gives up, nothing
+// written; a lock that goes within the limit lets the whole form through.
+TEST(WindowsProgram, ALockedFormFileIsWaitedForAndSaid) {
+    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string notice = "qdx: waiting for the form file, which another program has "
+                               "locked; Ctrl-C stops the wait\r\n";
+    const std::string forms = temp_path("qdx-forms");
+    files::write_file(forms, form);
+    process::Options o;
+    o.input = printed_order;
+    o.timeout_seconds = 60;
+    {
+        HeldLock lock(forms);
+        ASSERT_TRUE(lock.held());
+        const process::Result r = run_windows_appending(o, forms, {"QDX_WAIT_SECONDS=2"});
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+        EXPECT_EQ(r.err, notice + "qdx: the order form was not printed: the form file stayed "
+                                  "locked by another program\r\n");
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(files::read_file(forms), form);
+    }
+    {
+        HeldLock lock(forms);
+        ASSERT_TRUE(lock.held());
+        std::thread releaser([&] {
+            // Long enough for wine to start and meet the lock, and a second more.
+            std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+            lock.release();
+        });
+        const process::Result r = run_windows_appending(o, forms, {"QDX_WAIT_SECONDS=30"});
+        releaser.join();
+        EXPECT_EQ(r.err, notice);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(files::read_file(forms), form + form);
+    }
     unlink(forms.c_str());
 }
 

@@ -1,0 +1,34 @@
+// A wait of the printing on something outside the program (another
+// program's lock on the form file, a print spooler that does not answer):
+// never silent and never for ever. The layer that waits tries again and
+// again, asking between tries whether to go on; after a second the buyer
+// is told, once, what the program waits for and that Ctrl-C stops it, and
+// at the limit the layer gives up, so that the run ends with exit code 2
+// and a line that says why.
+#pragma once
+
+#include <stdint.h>
+
+namespace qdx::hosted {
+
+enum class Awaited : uint8_t { form_file, spooler };
+
+struct Wait {
+    Awaited what;
+    bool said;
+};
+
+// How long a wait may last, in milliseconds: a minute, or the whole
+// seconds QDX_WAIT_SECONDS gives (1 to 3600), which the tests set so as
+// not to wait a minute. Each waiting layer provides it.
+uint32_t wait_limit_ms();
+
+// The wait has lasted `elapsed_ms`: says it once it has lasted a second;
+// false once it has lasted the limit, when the layer gives up.
+bool keep_waiting(Wait& wait, uint32_t elapsed_ms);
+
+// The whole seconds of a QDX_WAIT_SECONDS value as milliseconds, or the
+// minute when it is missing or not a number of seconds from 1 to 3600.
+uint32_t limit_from(const char* seconds);
+
+}  // namespace qdx::hosted

@@ -1,0 +1,121 @@
+# What a seller sees when a setting cannot work: the build is configured
+# with an edited copy of the seller's settings, and it must stop, saying
+# what is wrong once, at the setting's line of that file; at a limit it
+# must build, and the program price the largest order to the dollar.
+#   cmake -DSOURCE_DIR=<tree> -DSELLER=<seller.hpp> -DWORK_DIR=<scratch> -P seller_check.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(READ ${SELLER} seller)
+
+# `seller` with `from` replaced by `to`, which must be there.
+function(edited from to out)
+  string(FIND "${seller}" "${from}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no `${from}` in ${SELLER}")
+  endif()
+  string(REPLACE "${from}" "${to}" text "${seller}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The line of `text` on which `mark` first stands.
+function(line_of text mark out)
+  string(FIND "${text}" "${mark}" at)
+  string(SUBSTRING "${text}" 0 ${at} before)
+  string(REGEX MATCHALL "\n" ends "${before}")
+  list(LENGTH ends n)
+  math(EXPR n "${n} + 1")
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
+function(configure name text result output)
+  set(dir ${WORK_DIR}/${name})
+  file(WRITE ${dir}/seller.hpp "${text}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${dir}/build -DCMAKE_BUILD_TYPE=Release
+            -DQDX_SELLER=${dir}/seller.hpp
+    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(${result} ${code} PARENT_SCOPE)
+  set(${output} "${out}" PARENT_SCOPE)
+endfunction()
+
+set(failed 0)
+# Configured with `text`, the build stops and says `says` once, at the
+# line where `mark` stands.
+function(expect_refused name text mark says)
+  configure(${name} "${text}" code output)
+  line_of("${text}" "${mark}" line)
+  set(wanted "${WORK_DIR}/${name}/seller.hpp:${line}: ${says}")
+  string(FIND "${output}" "${wanted}" first)
+  string(FIND "${output}" "${wanted}" last REVERSE)
+  if(code EQUAL 0 OR first EQUAL -1 OR NOT first EQUAL last)
+    message(SEND_ERROR "${name}: the build did not stop saying, once,\n  ${wanted}\n"
+                       "it said (exit ${code}):\n${output}")
+  else()
+    message(STATUS "refused as it must be, once: ${name}")
+  endif()
+endfunction()
+
+# The price list as the copies of each band, the meaning it had before.
+edited("{{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}}"
+       "{{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8}}" text)
+expect_refused(copies-per-row "${text}" ".schedule ="
+  ".schedule, row 1 {4, 22}: from copy 4; the first row is from copy 2, the copy after the first")
+
+# A row a line, the third dearer than the second: its own line is named.
+edited("{{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}}"
+       "{\n        {2, 22},\n        {6, 18},\n        {11, 19},\n        {21, 12},\n        {51, 10}}"
+       text)
+expect_refused(rising "${text}" "{11, 19}"
+  ".schedule, row 3 {11, 19}: $19 each, above row 2's $18; a row's price is at most the one before it")
+
+# Thirteen rows: one page holds eleven.
+edited("{101, 8}}" "{101, 8}, {111, 8}, {121, 8}, {131, 8}, {141, 8}, {151, 8}, {161, 8}, {171, 8}}" text)
+expect_refused(thirteen-rows "${text}" "{161, 8}"
+  ".schedule, row 12 {161, 8}: 13 rows; at most 11 fit: the largest order's form, a line a row, fills its one sheet of 66 lines with 11")
+
+# A product's name past printable ASCII.
+string(REGEX REPLACE "\\.product = \"[^\"]*\"" ".product = \"Harbor Lédger\"" text "${seller}")
+expect_refused(not-ascii "${text}" ".product ="
+  ".product: character 9 is not printable ASCII; texts are printable ASCII, from space to '~'")
+
+# The contact without an address.
+string(REGEX REPLACE "\\.contact = \"[^\"]*\"" ".contact = \"Fenwick Data Works\"" text "${seller}")
+expect_refused(contact "${text}" ".contact ="
+  ".contact: \"Fenwick Data Works\"; a name, a space and an address in <>")
+
+# The largest order one dollar past what its amounts hold, and at it. The
+# shipped copies come to $8,408 and 998 diskettes at $1 to $998; the
+# charge for delivery makes up the rest.
+string(REGEX REPLACE "\\.additional_diskette_price = [0-9]+" ".additional_diskette_price = 1"
+       base "${seller}")
+string(REGEX REPLACE "\\.outside_delivery_charge = [0-9]+" ".outside_delivery_charge = 56130"
+       text "${base}")
+expect_refused(past-the-limit "${text}" ".max_copies ="
+  ".max_copies: the largest order (999 copies and diskettes, delivered outside Canada and the U.S.A.) comes to $65,536; at most $65,535 fits")
+
+string(REGEX REPLACE "\\.outside_delivery_charge = [0-9]+" ".outside_delivery_charge = 56129"
+       text "${base}")
+configure(at-the-limit "${text}" code output)
+if(NOT code EQUAL 0)
+  message(SEND_ERROR "at-the-limit: a largest order of $65,535 is refused:\n${output}")
+else()
+  set(build ${WORK_DIR}/at-the-limit/build)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} -j 4 --target qdx
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  file(WRITE ${WORK_DIR}/answers.txt "999\n999\nn\nN\n")
+  execute_process(COMMAND ${build}/qdx INPUT_FILE ${WORK_DIR}/answers.txt
+                  OUTPUT_VARIABLE screen RESULT_VARIABLE ran)
+  string(FIND "${screen}" "Total:   $65535.00 (taxes included)" total)
+  string(FIND "${screen}" "First diskette:   $56129.00" charge)
+  string(FIND "${screen}" "Subtotal:   $ 8408.00" subtotal)
+  if(NOT code EQUAL 0 OR NOT ran EQUAL 0 OR total EQUAL -1 OR charge EQUAL -1 OR subtotal EQUAL -1)
+    message(SEND_ERROR "at-the-limit: not built, or the largest order not priced at $65,535:\n"
+                       "${out}\n${screen}")
+  else()
+    message(STATUS "built and priced at the limit: $65,535")
+  endif()
+endif()
+
+file(REMOVE_RECURSE ${WORK_DIR})
