@@ -211,9 +211,11 @@ last_line() { tail -n 1 "$1"; }
 run_check other-seller-ships last_line bash tests/seller/other_seller.sh
 
 stage "4. The main suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-# The core, the Linux program and qdx.com's harness; what runs under wine,
-# in the browsers and in DOSBox, and the compile checks, are not built
-# anew for this and run once, in stage 7.
+# The core, the Linux program, qdx.com's harness, and the translator with
+# the C++ library's own checks (_GLIBCXX_ASSERTIONS) besides, as its tests
+# and qdx.com's build run it; what runs under wine, in the browsers and in
+# DOSBox, and the compile checks, are not built anew for this and run
+# once, in stage 7.
 if build_tree asan -DCMAKE_BUILD_TYPE=Debug -DQDX_SANITIZE=ON -DQDX_TESTS=ON -DQDX_WERROR=ON; then
   ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_tests asan "$out/asan" -j "$jobs" -E '^(DosBox|CompileChecks)\.'
@@ -272,7 +274,7 @@ if command -v clang++-19 >/dev/null ||
      quietly clang19-build cmake --build "$out/clang19" -j "$jobs" --target dos_tests \
        translator_tests; then
     echo "qdx.com from clang 19: $(stat -c %s "$out/clang19/qdx.com") bytes"
-    run_tests clang19 "$out/clang19" -j "$jobs" -R '^(DosMachine|DosProgram|Translator)[./]'
+    run_tests clang19 "$out/clang19" -j "$jobs" -R '(^|/)(DosMachine|DosProgram|Translator[A-Za-z]*)\.'
   fi
 else
   echo "clang-19 cannot be installed here: qdx.com is built by the default clang alone"

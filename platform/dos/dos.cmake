@@ -5,8 +5,9 @@
 #   clang++ --target=msp430   each core source and the DOS layer, to bitcode
 #   llvm-link, opt            one unit, internalized and optimized for size
 #   llc                       MSP430 assembly
-#   msp430_to_8086            8086 assembly under .arch i8086 (platform/dos/translator/)
-#   as, ld, objcopy           with runtime.s and com.ld, a flat .COM image
+#   msp430_to_8086            8086 assembly under .arch i8086 (translator/)
+#   as, ld, objcopy           with start.s, the translator's runtime.s and
+#                             com.ld, a flat .COM image
 #
 # Sets QDX_DOS when the tools are found; otherwise says why qdx.com is not
 # built.
@@ -91,11 +92,9 @@ endif()
 
 set(QDX_DOS ON)
 message(STATUS "qdx.com: ${QDX_MSP430_CLANG} (${qdx_clang_version}) for the msp430 target, "
-  "then platform/dos/translator/msp430_to_8086")
+  "then translator/msp430_to_8086")
 
-# The translator, a host program of the build.
-add_executable(msp430_to_8086 ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/translator/msp430_to_8086.cpp)
-target_compile_options(msp430_to_8086 PRIVATE ${QDX_WARNINGS})
+include(${CMAKE_CURRENT_SOURCE_DIR}/translator/translator.cmake)
 
 set(qdx_dos_dir ${CMAKE_CURRENT_BINARY_DIR}/dos)
 set(qdx_dos_flags --target=msp430 -std=c++20 -Oz ${QDX_CORE_FLAGS} -nostdinc
@@ -131,15 +130,16 @@ add_custom_command(OUTPUT ${qdx_dos_dir}/qdx.8086.s
   COMMENT "Translating qdx.com's code to the 8086"
   VERBATIM)
 set(qdx_link_script ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/com.ld)
-set(qdx_runtime ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/runtime.s)
+set(QDX_DOS_START ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/start.s)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qdx.com
   COMMAND ${QDX_X86_AS} --32 ${qdx_dos_dir}/qdx.8086.s -o ${qdx_dos_dir}/qdx.o
-  COMMAND ${QDX_X86_AS} --32 ${qdx_runtime} -o ${qdx_dos_dir}/runtime.o
+  COMMAND ${QDX_X86_AS} --32 ${QDX_DOS_START} -o ${qdx_dos_dir}/start.o
+  COMMAND ${QDX_X86_AS} --32 ${QDX_TRANSLATOR_RUNTIME} -o ${qdx_dos_dir}/runtime.o
   COMMAND ${QDX_X86_LD} -m elf_i386 -T ${qdx_link_script} --gc-sections --no-warn-rwx-segments
           -Map ${qdx_dos_dir}/qdx.map -o ${qdx_dos_dir}/qdx.elf
-          ${qdx_dos_dir}/runtime.o ${qdx_dos_dir}/qdx.o
+          ${qdx_dos_dir}/start.o ${qdx_dos_dir}/runtime.o ${qdx_dos_dir}/qdx.o
   COMMAND ${QDX_X86_OBJCOPY} -O binary ${qdx_dos_dir}/qdx.elf ${CMAKE_CURRENT_BINARY_DIR}/qdx.com
-  DEPENDS ${qdx_dos_dir}/qdx.8086.s ${qdx_runtime} ${qdx_link_script}
+  DEPENDS ${qdx_dos_dir}/qdx.8086.s ${QDX_DOS_START} ${QDX_TRANSLATOR_RUNTIME} ${qdx_link_script}
   COMMENT "Making qdx.com"
   VERBATIM)
 add_custom_target(qdx_com ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/qdx.com)

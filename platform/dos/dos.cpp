@@ -1,6 +1,6 @@
 // The DOS platform layer: a tiny-model .COM program (CS = DS = ES = SS =
 // the PSP's segment) that reaches DOS only through INT 21h, by way of
-// dos_call in runtime.s. It is compiled as the core is, for the MSP430's
+// dos_call in start.s. It is compiled as the core is, for the MSP430's
 // 16-bit model, and translated to 8086 code.
 #include <stdint.h>
 

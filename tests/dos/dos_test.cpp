@@ -12,6 +12,7 @@
 
 #include "case_name.hpp"
 #include "dialogs.hpp"
+#include "com_size.hpp"
 #include "dos_machine.hpp"
 #include "expected.hpp"
 #include "files.hpp"
@@ -102,6 +103,22 @@ TEST(DosProgram, IsSmall) {
     ASSERT_FALSE(image.empty());
     const long beyond = seller_bytes_beyond_default();
     EXPECT_LE(static_cast<long>(image.size()), 3600 + (beyond > 0 ? beyond : 0));
+}
+
+// Exactly the size recorded for the clang that built it, from the shipped
+// settings: a change that moves it moves the figure with it.
+TEST(DosProgram, IsItsRecordedSize) {
+    ASSERT_FALSE(image.empty());
+    if (!QDX_SHIPPED_SELLER) GTEST_SKIP() << "built from another seller's settings";
+    const long size = static_cast<long>(image.size());
+    for (const recorded::ComSize& r : recorded::com_sizes) {
+        if (r.clang != QDX_COM_CLANG) continue;
+        EXPECT_EQ(size, r.bytes) << "qdx.com is now " << size << " bytes from clang " << r.clang
+                                 << ", not the " << r.bytes << " recorded: if that is meant, write "
+                                 << size << " for clang " << r.clang << " in tests/dos/com_size.hpp";
+        return;
+    }
+    GTEST_SKIP() << "no size recorded for clang " << QDX_COM_CLANG << "; it is " << size << " bytes";
 }
 
 // One program for every processor from the 8086 on: the same run, with no

@@ -1,9 +1,8 @@
 // Small C++ programs (tests/translator/programs) through every installed clang at
 // each optimization level for size and speed, translated and linked as
-// qdx.com is, and run on an emulated 8086. Each either is refused by the
-// translator with `file:line: why: form`, or assembles, links and prints
-// on the 8086 exactly what it prints when built natively; none may be
-// accepted and then fail in the assembler or the linker, or run wrong.
+// qdx.com is, and run on an emulated 8086. What the compiler writes is
+// valid, so each must be translated (a refusal fails), then assemble, link
+// and print on the 8086 exactly what it prints when built natively.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -63,7 +62,7 @@ void PrintTo(const Build& b, std::ostream* os) { *os << b.clang << " " << b.leve
 
 class DosPrograms : public testing::TestWithParam<Build> {};
 
-TEST_P(DosPrograms, EachIsRefusedWithItsLineOrRunsAsNatively) {
+TEST_P(DosPrograms, EachIsTranslatedAndRunsAsNatively) {
     const Build& b = GetParam();
     const std::string dir = std::string(QDX_WORK_DIR) + "/" +
                             std::regex_replace(b.clang + b.level, std::regex("[^A-Za-z0-9]"), "_");
@@ -81,22 +80,17 @@ TEST_P(DosPrograms, EachIsRefusedWithItsLineOrRunsAsNatively) {
                            "-o", base + ".msp430.s"});
         ASSERT_EQ(c.exit_code, 0) << c.err;
         const process::Result t = tool(QDX_TRANSLATOR, {base + ".msp430.s", base + ".8086.s"});
-        if (t.exit_code == 1) {
-            // Refused: one line, naming the file, the line, why and the form.
-            EXPECT_TRUE(std::regex_match(t.err, std::regex(".*\\.msp430\\.s:[0-9]+: [^:\n]+: [^\n]+\n")))
-                << t.err;
-            std::cout << program << " " << b.clang << " " << b.level << ": refused: " << t.err;
-            continue;
-        }
-        ASSERT_EQ(t.exit_code, 0) << t.err;
+        ASSERT_EQ(t.exit_code, 0) << "valid compiler output refused: " << t.err;
         const process::Result a1 = tool(QDX_X86_AS, {"--32", base + ".8086.s", "-o", base + ".o"});
         ASSERT_EQ(a1.exit_code, 0) << "accepted, then the assembler failed: " << a1.err;
-        const process::Result a2 = tool(QDX_X86_AS, {"--32", QDX_RUNTIME, "-o", dir + "/runtime.o"});
-        ASSERT_EQ(a2.exit_code, 0) << a2.err;
+        for (auto [source, object] : {std::pair{QDX_DOS_START, "/start.o"}, {QDX_RUNTIME, "/runtime.o"}}) {
+            const process::Result a = tool(QDX_X86_AS, {"--32", source, "-o", dir + object});
+            ASSERT_EQ(a.exit_code, 0) << a.err;
+        }
         const process::Result l =
             tool(QDX_X86_LD, {"-m", "elf_i386", "-T", QDX_LINK_SCRIPT, "--gc-sections",
-                              "--no-warn-rwx-segments", "-o", base + ".elf", dir + "/runtime.o",
-                              base + ".o"});
+                              "--no-warn-rwx-segments", "-o", base + ".elf", dir + "/start.o",
+                              dir + "/runtime.o", base + ".o"});
         ASSERT_EQ(l.exit_code, 0) << "accepted, then the linker failed: " << l.err;
         const process::Result o = tool(QDX_X86_OBJCOPY, {"-O", "binary", base + ".elf", base + ".com"});
         ASSERT_EQ(o.exit_code, 0) << o.err;
@@ -106,8 +100,7 @@ TEST_P(DosPrograms, EachIsRefusedWithItsLineOrRunsAsNatively) {
         EXPECT_EQ(r.out, native_output(program, dir));
         ++ran;
     }
-    std::cout << b.clang << " " << b.level << ": " << ran << " of " << std::size(programs)
-              << " ran on the 8086\n";
+    EXPECT_EQ(ran, static_cast<int>(std::size(programs)));
 }
 
 std::vector<Build> builds() {

@@ -1,5 +1,5 @@
 // The DOS side of a test program: its output to handle 1 in blocks, then
-// an exit with code 0, by way of the runtime's dos_call.
+// an exit with code 0, by way of the start-up's dos_call.
 #include "program.hpp"
 
 namespace {

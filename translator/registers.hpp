@@ -1,5 +1,5 @@
 // Where the translated code keeps the MSP430 registers, and the routines of
-// platform/dos/runtime.s, which is written for this map.
+// runtime.s and of the layer's start-up, which are written for this map.
 //
 // r1 is SP. r9, r10, r12, r13 and r14 live in DI, SI, CX, BX and DX; r4 to
 // r8, r11 and r15 are words in memory (__qdx_r4 ...). AX is scratch within
@@ -34,12 +34,16 @@ inline constexpr int memory_registers[] = {4, 5, 6, 7, 8, 11, 15};
 
 // The routines of runtime.s that translated code may call.
 inline constexpr const char* runtime_routines[] = {
-    "dos_call",       "memcpy",         "memmove",        "memset",         "__mspabi_mpyi",
+    "memcpy",         "memmove",        "memset",         "__mspabi_mpyi",
     "__mspabi_mpyl",  "__mspabi_divu",  "__mspabi_remu",  "__mspabi_divul",
     "__mspabi_remul", "__mspabi_divi",  "__mspabi_remi",  "__mspabi_divli",
     "__mspabi_remli", "__mspabi_slli",  "__mspabi_srli",  "__mspabi_srai",
     "__mspabi_slll",  "__mspabi_srll",  "__mspabi_sral",
 };
+
+// The routines of the layer's start-up (platform/dos/start.s) that
+// translated code may call.
+inline constexpr const char* layer_routines[] = {"dos_call"};
 
 // The compiler's 64-bit helpers, which the runtime does not have: a call of
 // one is refused by its name.

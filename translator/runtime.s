@@ -1,55 +1,20 @@
-# The start-up code, the one way to DOS and the helper routines that the
-# translated code calls, in 8086 assembly.
+# The helper routines that translated code calls, in 8086 assembly: the
+# status word rebuilt from the flags, the compiler's arithmetic helpers,
+# and memcpy, memmove and memset. Nothing here knows the system it runs on;
+# a layer's own start-up (platform/dos/start.s) goes before it.
 #
 # The translated code keeps the MSP430 registers where the translator's
-# register map (platform/dos/translator/registers.hpp) puts them: r9 in DI,
-# r10 in SI, r12 in CX, r13 in BX, r14 in DX, and r4 to r8, r11 and r15 in
-# the words __qdx_r4 ... (defined by the translated code); SP is SP, AX and
-# BP are scratch. Every routine here that the compiler may call is named in
-# the translator's list of this file's routines, which a test holds to the
-# .globl lines below. A routine called as a C function
-# follows the MSP430 calling convention in those terms: arguments in r12 to
-# r15, the result in r12 (and r13 for 32 bits); it may change r11 to r15,
-# AX, BP and the flags, and keeps r4 to r10 and SP.
+# register map (translator/registers.hpp) puts them: r9 in DI, r10 in SI,
+# r12 in CX, r13 in BX, r14 in DX, and r4 to r8, r11 and r15 in the words
+# __qdx_r4 ... (defined by the translated code); SP is SP, AX and BP are
+# scratch. Every routine here that the compiler may call is named in the
+# translator's list of this file's routines, which a test holds to the
+# .globl lines below. A routine called as a C function follows the MSP430
+# calling convention in those terms: arguments in r12 to r15, the result in
+# r12 (and r13 for 32 bits); it may change r11 to r15, AX, BP and the
+# flags, and keeps r4 to r10 and SP.
         .code16
         .arch i8086
-
-# Entry at 100h, with CS = DS = ES = SS = the PSP's segment and SP at the
-# top of the segment. The stack moves to its place above the program, .bss
-# is cleared, and the dialog runs; it never returns.
-        .section .text.start, "ax"
-        .globl  _start
-_start:
-        movw    $__stack_top, %sp
-        cld
-        movw    $__bss_start, %di
-        movw    $__bss_end, %cx
-        subw    %di, %cx
-        xorb    %al, %al
-        rep stosb
-        call    run_order_dialog
-
-# bool dos_call(DosRegisters* r): INT 21h with AX, BX, CX and DX from the
-# block at r12 (in that order). The block then holds what DOS left in
-# them, and the result is the carry: 1 when DOS reports an error.
-        .section .text.dos_call, "ax"
-        .globl  dos_call
-dos_call:
-        pushw   %si
-        movw    %cx, %si
-        movw    (%si), %ax
-        movw    2(%si), %bx
-        movw    4(%si), %cx
-        movw    6(%si), %dx
-        int     $0x21
-        movw    %ax, (%si)
-        movw    %bx, 2(%si)
-        movw    %cx, 4(%si)
-        movw    %dx, 6(%si)
-        sbbw    %cx, %cx
-        negw    %cx
-        popw    %si
-        ret
 
 # The MSP430 status word, rebuilt in AX from the 8086 flags: C (bit 0),
 # Z (bit 1), N (bit 2) and V (bit 8). The carry is found where the code
