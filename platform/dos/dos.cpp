@@ -60,8 +60,12 @@ void write(Channel channel, const char* data, uint16_t count) {
     DosRegisters r{0x4000, channel, count, address(data)};
     const bool failed = dos_call(&r);
     if (!printer) return;
-    if (!failed && r.ax != 0) printed_some = true;
-    if (failed || r.ax != count) printer_error = failed && r.ax != 0 ? r.ax : short_write;
+    if (failed) {
+        printer_error = r.ax != 0 ? r.ax : short_write;
+        return;
+    }
+    if (r.ax != 0) printed_some = true;
+    if (r.ax != count) printer_error = short_write;
 }
 
 // AH = 4Ch: end the program with the return code in AL. A normal end whose

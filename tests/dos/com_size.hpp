@@ -13,8 +13,8 @@ struct ComSize {
 };
 
 inline constexpr ComSize com_sizes[] = {
-    {14, 3560},
-    {19, 3596},
+    {14, 3532},
+    {19, 3550},
 };
 
 }  // namespace recorded
