@@ -23,6 +23,7 @@
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
+#include "held_lock.hpp"
 #include "process.hpp"
 
 namespace {
@@ -48,29 +49,6 @@ struct Folder {
     }
     ~Folder() { std::system(("rm -rf " + path).c_str()); }
     std::string path;
-};
-
-// The whole form file locked by this test process, as a program that
-// starts qdx while it holds the file would; `ofd` takes a lock of the open
-// file instead of the process's. Released by release() or at the end.
-class HeldLock {
-public:
-    HeldLock(const std::string& path, bool ofd) : fd_(open(path.c_str(), O_RDWR)) {
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        held_ = fd_ >= 0 && fcntl(fd_, ofd ? F_OFD_SETLK : F_SETLK, &whole) == 0;
-    }
-    ~HeldLock() { release(); }
-    bool held() const { return held_; }
-    void release() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-    bool held_ = false;
 };
 
 process::Options order_into(const std::string& forms, const std::string& limit) {

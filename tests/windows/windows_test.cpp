@@ -15,6 +15,7 @@
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
+#include "held_lock.hpp"
 #include "pdf_pages.hpp"
 #include "process.hpp"
 #include "same_run.hpp"
@@ -239,28 +240,6 @@ TEST(WindowsProgram, AnAppendGoesAfterFormsAddedSinceItsStart) {
         << second.size();
     unlink(forms.c_str());
 }
-
-// The whole file locked by this test process, as another program on the
-// machine may hold it (wine keeps Windows locks as the system's own).
-class HeldLock {
-public:
-    explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR)) {
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        held_ = fd_ >= 0 && fcntl(fd_, F_SETLK, &whole) == 0;
-    }
-    ~HeldLock() { release(); }
-    bool held() const { return held_; }
-    void release() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-    bool held_ = false;
-};
 
 // A form file that another program keeps locked: after a second the run
 // says it waits, at the limit (two seconds here) it gives up, nothing
