@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <string.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
@@ -50,25 +51,92 @@ hosted::form_file::Kind hosted::form_file::look() {
     return S_ISREG(s.st_mode) ? Kind::file : Kind::other;
 }
 
-// A POSIX record lock (F_SETLK) is owned by the process: it keeps out
+// Two kinds of lock keep a shared file apart, and programs take either: a
+// POSIX record lock (fcntl), and flock(2)'s lock of the open file, which
+// scripts (flock(1)) and mail tools take; so the form is written under
+// both, as programs that append to shared files do.
+//
+// The record lock comes first. It is owned by the process: it keeps out
 // another run that shares this very open file, as `{ qdx & qdx & wait; }
-// 4>>forms.txt` gives them. A lock of the open file (F_OFD_SETLK) would
-// not: both runs would own it at once. What makes record locks awkward
-// elsewhere, that closing any descriptor of the file drops them, cannot
-// happen here: nothing else of the file is ever opened. A while is waited
-// in the kernel's queue, the wait's timer breaking in at its end.
-hosted::form_file::Lock hosted::form_file::lock(bool a_while) {
+// 4>>forms.txt` gives them, which flock's lock, one for the open file they
+// share, would not (nor would a lock of the open file, F_OFD_SETLK). What
+// makes record locks awkward elsewhere, that closing any descriptor of the
+// file drops them, cannot happen here: nothing else of the file is ever
+// opened. A while is waited in the kernel's queue, the wait's timer
+// breaking in at its end.
+namespace {
+
+bool record_locked = false;  // this run holds the record lock
+
+enum class Taken : uint8_t { taken, held, missing };
+
+Taken taken_or_why(int result) {
+    if (result == 0) return Taken::taken;
+    return errno == EACCES || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR
+               ? Taken::held
+               : Taken::missing;
+}
+
+int record_lock(short type, int command) {
     struct flock whole {};
-    whole.l_type = F_WRLCK;
+    whole.l_type = type;
     whole.l_whence = SEEK_SET;  // from 0, and a length of 0: to the end, however far
+    return fcntl(printer_fd, command, &whole);
+}
+
+// Waits for `lock` (a lock call) as long as the wait's timer lets it.
+template <typename Lock>
+Taken for_a_while(Lock lock) {
     posix::Ticks ticks{};
-    if (a_while) posix::start_ticks(ticks);
-    const int locked = fcntl(printer_fd, a_while ? F_SETLKW : F_SETLK, &whole);
-    const int error = errno;
-    if (a_while) posix::stop_ticks(ticks);
-    if (locked == 0) return Lock::locked;
-    return error == EACCES || error == EAGAIN || error == EINTR ? Lock::held_by_another
-                                                                : Lock::not_lockable;
+    posix::start_ticks(ticks);
+    const int result = lock();
+    posix::stop_ticks(ticks);
+    return taken_or_why(result);
+}
+
+hosted::form_file::Lock lock_of(Taken taken) {
+    using hosted::form_file::Lock;
+    return taken == Taken::taken ? Lock::locked
+           : taken == Taken::held ? Lock::held_by_another
+                                  : Lock::not_lockable;
+}
+
+// flock's lock, refused while this run holds the record lock: another
+// program holds it, or the file system makes flock's locks record locks of
+// the open file (NFS does), which this run's own record lock then keeps
+// out. So it is waited for without the record lock, which is then taken
+// beside it; where that is refused until flock's lock is let go, the two
+// kinds are one on this file system, and the record lock alone keeps out
+// both.
+Taken flock_for_a_while() {
+    record_lock(F_UNLCK, F_SETLK);
+    record_locked = false;
+    const Taken flocked = for_a_while([] { return flock(printer_fd, LOCK_EX); });
+    if (flocked != Taken::taken) return flocked;
+    Taken recorded = taken_or_why(record_lock(F_WRLCK, F_SETLK));
+    if (recorded == Taken::held) {
+        flock(printer_fd, LOCK_UN);
+        recorded = taken_or_why(record_lock(F_WRLCK, F_SETLK));
+    }
+    record_locked = recorded == Taken::taken;
+    return recorded;
+}
+
+}  // namespace
+
+// A file system without one of the two kinds (ENOLCK, or the like) leaves
+// the file unlocked, as one without any lock does.
+hosted::form_file::Lock hosted::form_file::lock(bool a_while) {
+    if (!record_locked) {
+        const Taken recorded =
+            a_while ? for_a_while([] { return record_lock(F_WRLCK, F_SETLKW); })
+                    : taken_or_why(record_lock(F_WRLCK, F_SETLK));
+        if (recorded != Taken::taken) return lock_of(recorded);
+        record_locked = true;
+    }
+    const Taken flocked = taken_or_why(flock(printer_fd, LOCK_EX | LOCK_NB));
+    if (flocked == Taken::held && a_while) return lock_of(flock_for_a_while());
+    return lock_of(flocked);
 }
 
 uint32_t hosted::form_file::milliseconds() { return posix::milliseconds(); }

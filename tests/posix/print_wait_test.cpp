@@ -63,46 +63,57 @@ process::Options order_into(const std::string& forms, const std::string& limit) 
 // A lock that never goes: the notice within two seconds (the limit here:
 // it would not come at all after it), then the give-up, nothing written.
 // The same when the program was started with the signals its wait uses
-// blocked; and whether the lock is the process's or the open file's.
+// blocked; and whether the lock is the process's, the open file's, or
+// flock(2)'s alone.
 TEST(FormFileLock, HeldPastTheLimitTheRunGivesUpWritingNothing) {
+    using Kind = HeldLock::Kind;
     struct Case {
-        bool ofd;
+        Kind kind;
         bool alarm_blocked;
-    } cases[] = {{false, false}, {true, false}, {false, true}};
-    for (const auto [ofd, alarm_blocked] : cases) {
+    } cases[] = {{Kind::record, false},
+                 {Kind::open_file, false},
+                 {Kind::record, true},
+                 {Kind::flock, false},
+                 {Kind::flock, true}};
+    for (const auto [kind, alarm_blocked] : cases) {
         Folder folder;
         const std::string forms = folder.path + "/forms.txt";
         files::write_file(forms, printed_form);
-        HeldLock lock(forms, ofd);
+        HeldLock lock(forms, kind);
         ASSERT_TRUE(lock.held());
         process::Options o = order_into(forms, "2");
         o.block_sigalrm = alarm_blocked;
         const auto start = clock_type::now();
         const process::Result r = process::run(o, program);
         const double took = seconds_since(start);
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << ofd;
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << static_cast<int>(kind);
         EXPECT_EQ(r.err, lock_notice + not_printed +
                              "the form file stayed locked by another program\n")
-            << ofd;
-        EXPECT_EQ(r.exit_code, 2) << ofd;
-        EXPECT_EQ(files::read_file(forms), printed_form) << ofd;
-        EXPECT_GE(took, 1.9) << ofd;
-        EXPECT_LT(took, 8.0) << ofd;
+            << static_cast<int>(kind);
+        EXPECT_EQ(r.exit_code, 2) << static_cast<int>(kind);
+        EXPECT_EQ(files::read_file(forms), printed_form) << static_cast<int>(kind);
+        EXPECT_GE(took, 1.9) << static_cast<int>(kind);
+        EXPECT_LT(took, 8.0) << static_cast<int>(kind);
     }
 }
 
 // A lock that goes within the limit: the form is written whole, after the
-// notice when the wait passed a second, without one when it did not.
+// notice when the wait passed a second, without one when it did not; of
+// either kind.
 TEST(FormFileLock, ReleasedWithinTheLimitTheFormIsWrittenWhole) {
     struct Case {
+        HeldLock::Kind kind;
         int hold_ms;
         std::string err;
-    } cases[] = {{200, ""}, {2500, lock_notice}};
+    } cases[] = {{HeldLock::Kind::record, 200, ""},
+                 {HeldLock::Kind::record, 2500, lock_notice},
+                 {HeldLock::Kind::flock, 200, ""},
+                 {HeldLock::Kind::flock, 2500, lock_notice}};
     for (const Case& c : cases) {
         Folder folder;
         const std::string forms = folder.path + "/forms.txt";
         files::write_file(forms, printed_form);
-        HeldLock lock(forms, false);
+        HeldLock lock(forms, c.kind);
         ASSERT_TRUE(lock.held());
         std::thread releaser([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(c.hold_ms));
@@ -112,12 +123,32 @@ TEST(FormFileLock, ReleasedWithinTheLimitTheFormIsWrittenWhole) {
         const process::Result r = process::run(order_into(forms, "20"), program);
         const double took = seconds_since(start);
         releaser.join();
-        EXPECT_EQ(r.err, c.err) << c.hold_ms;
-        EXPECT_EQ(r.exit_code, 0) << c.hold_ms;
-        EXPECT_EQ(files::read_file(forms), printed_form + printed_form) << c.hold_ms;
-        EXPECT_GE(took, c.hold_ms / 1000.0) << c.hold_ms;
-        EXPECT_LT(took, c.hold_ms / 1000.0 + 5) << c.hold_ms;
+        EXPECT_EQ(r.err, c.err) << static_cast<int>(c.kind) << " " << c.hold_ms;
+        EXPECT_EQ(r.exit_code, 0) << static_cast<int>(c.kind) << " " << c.hold_ms;
+        EXPECT_EQ(files::read_file(forms), printed_form + printed_form) << static_cast<int>(c.kind) << " " << c.hold_ms;
+        EXPECT_GE(took, c.hold_ms / 1000.0) << static_cast<int>(c.kind) << " " << c.hold_ms;
+        EXPECT_LT(took, c.hold_ms / 1000.0 + 5) << static_cast<int>(c.kind) << " " << c.hold_ms;
     }
+}
+
+// On a file system where flock's locks are record locks of the open file
+// (as a network file system may make them), this run's own record lock
+// refuses its flock: the run finds that out at once and writes its form,
+// without a wait or its notice.
+TEST(FormFileLock, WhereTheTwoKindsAreOneTheRunDoesNotWaitForItself) {
+    Folder folder;
+    const std::string forms = folder.path + "/forms.txt";
+    files::write_file(forms, printed_form);
+    process::Options o = order_into(forms, "20");
+    o.env.push_back("QDX_NO_PROGRESS=n");
+    o.env.push_back("LD_PRELOAD=" QDX_NO_PROGRESS_LIB);
+    o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    const auto start = clock_type::now();
+    const process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(files::read_file(forms), printed_form + printed_form);
+    EXPECT_LT(seconds_since(start), 5.0);
 }
 
 // A print spooler that takes every connection and never answers, on a
