@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -225,6 +227,123 @@ TEST(MuteSpooler, TheRunSaysItWaitsThenStopsLpAndGivesUp) {
     const std::string pid = files::read_file(folder.path + "/pid");
     ASSERT_FALSE(pid.empty());
     EXPECT_TRUE(gone_within(std::stoi(pid), 1000)) << "lp " << pid << " left running";
+}
+
+// The processes of a process group that have not ended (a zombie has).
+std::vector<pid_t> living_members(pid_t group) {
+    std::vector<pid_t> members;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return members;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        // pid (name) state ppid pgrp ...: the name may hold spaces.
+        const std::string stat = files::read_file("/proc/" + std::to_string(pid) + "/stat");
+        const size_t after_name = stat.rfind(')');
+        if (after_name == std::string::npos) continue;
+        char state = 0;
+        long parent = 0, pgrp = 0;
+        if (std::sscanf(stat.c_str() + after_name + 1, " %c %ld %ld", &state, &parent, &pgrp) ==
+                3 &&
+            pgrp == group && state != 'Z' && state != 'X')
+            members.push_back(pid);
+    }
+    closedir(proc);
+    return members;
+}
+
+bool living(pid_t pid) {
+    const std::string stat = files::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t after_name = stat.rfind(')');
+    return after_name != std::string::npos && after_name + 2 < stat.size() &&
+           stat[after_name + 2] != 'Z' && stat[after_name + 2] != 'X';
+}
+
+bool group_gone_within(pid_t group, int milliseconds) {
+    const auto until = clock_type::now() + std::chrono::milliseconds(milliseconds);
+    while (!living_members(group).empty() && clock_type::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return living_members(group).empty();
+}
+
+// An lp that starts a child of its own and then waits, as an lp does that
+// hands the job to a helper; it writes its process id once both run.
+class ForkingLp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string lp = folder.path + "/lp";
+        std::ofstream(lp) << "#!/bin/sh\n/bin/sleep 300 &\necho $! > " << folder.path
+                          << "/child\necho $$ > " << folder.path << "/lp.new\n/bin/mv "
+                          << folder.path << "/lp.new " << pid_file() << "\n/bin/sleep 300\n";
+        chmod(lp.c_str(), 0755);
+    }
+
+    // Whatever a failing run left running goes with the test.
+    void TearDown() override {
+        for (const std::string& name : {pid_file(), folder.path + "/child"}) {
+            const std::string pid = files::read_file(name);
+            if (pid.empty()) continue;
+            kill(-std::stoi(pid), SIGKILL);
+            kill(std::stoi(pid), SIGKILL);
+        }
+    }
+
+    std::string pid_file() const { return folder.path + "/lp.pid"; }
+
+    process::Options order(const std::string& limit) const {
+        process::Options o;
+        o.input = dialogs::worked_example_lf;
+        o.printer = process::Printer::closed;
+        o.timeout_seconds = 40;
+        o.env = {"PATH=" + folder.path, "QDX_WAIT_SECONDS=" + limit};
+        return o;
+    }
+
+    // lp's process id, which is its group's, and its child's.
+    void expect_all_gone() {
+        const std::string lp = files::read_file(pid_file());
+        const std::string child = files::read_file(folder.path + "/child");
+        ASSERT_FALSE(lp.empty());
+        ASSERT_FALSE(child.empty());
+        const pid_t group = std::stoi(lp);
+        EXPECT_TRUE(group_gone_within(group, 3000)) << "lp's group " << group << " left running";
+        EXPECT_FALSE(living(std::stoi(child))) << "lp's child " << child << " left running";
+    }
+
+    Folder folder;
+};
+
+// At the limit, lp is stopped with every process it started.
+TEST_F(ForkingLp, AtTheLimitLpAndItsChildrenAreStopped) {
+    const auto start = clock_type::now();
+    const process::Result r = process::run(order("2"), program);
+    const double took = seconds_since(start);
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, spooler_notice + not_printed + "the print spooler did not answer\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_GE(took, 1.9);
+    EXPECT_LT(took, 10.0);
+    expect_all_gone();
+}
+
+// A run ended by a signal while lp prints (a hang-up, a kill, Ctrl-C or
+// Ctrl-\\ sent to the program alone) stops lp and its children first, then
+// ends by that signal, having said nothing more.
+TEST_F(ForkingLp, ARunEndedByASignalStopsLpAndItsChildrenFirst) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        TearDown();
+        unlink(pid_file().c_str());
+        process::Options o = order("30");
+        o.signal = sig;
+        o.signal_when = pid_file();
+        const auto start = clock_type::now();
+        const process::Result r = process::run(o, program);
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << sig;
+        EXPECT_EQ(r.err, "") << sig;
+        EXPECT_EQ(r.exit_code, 128 + sig) << sig;
+        EXPECT_LT(seconds_since(start), 20.0) << sig;
+        expect_all_gone();
+    }
 }
 
 }  // namespace

@@ -180,7 +180,13 @@ Result run(const Options& o, const std::string& program) {
     if (o.timeout_seconds > 0) {
         const auto until =
             std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
+        bool signalled = o.signal == 0;
         while (waitpid(child, &status, WNOHANG) == 0) {
+            struct stat there{};
+            if (!signalled && stat(o.signal_when.c_str(), &there) == 0 && there.st_size > 0) {
+                kill(child, o.signal);
+                signalled = true;
+            }
             if (std::chrono::steady_clock::now() > until) {
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);

@@ -36,6 +36,10 @@ struct Options {
     std::string fd3_file;             // fd 3 open on this file, as a caller may leave it
     long open_files_limit = -1;       // RLIMIT_NOFILE, or as it is
     int timeout_seconds = 0;          // killed after that long; 0 waits for ever
+    // Sent to the program once the file `signal_when` names is there and
+    // not empty (with a timeout only); 0 sends none.
+    int signal = 0;
+    std::string signal_when;
 };
 
 struct Result {
