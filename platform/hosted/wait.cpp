@@ -24,6 +24,8 @@ bool keep_waiting(Wait& wait, uint32_t elapsed_ms) {
         say(wait.what == Awaited::form_file
                 ? "qdx: waiting for the form file, which another program has locked;"
                   " Ctrl-C stops the wait"
+            : wait.what == Awaited::fd4_taking
+                ? "qdx: waiting for fd 4 to take the form; Ctrl-C stops the wait"
                 : "qdx: waiting for the print spooler to answer; Ctrl-C stops the wait");
         say(error_line_end);
         wait.said = true;

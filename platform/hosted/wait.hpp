@@ -1,5 +1,6 @@
 // A wait of the printing on something outside the program (another
-// program's lock on the form file, a print spooler that does not answer):
+// program's lock on the form file, an fd 4 that stops taking the form, a
+// print spooler that does not answer):
 // never silent and never for ever. The layer that waits tries again and
 // again, asking between tries whether to go on; after a second the buyer
 // is told, once, what the program waits for and that Ctrl-C stops it, and
@@ -11,7 +12,7 @@
 
 namespace qdx::hosted {
 
-enum class Awaited : uint8_t { form_file, spooler };
+enum class Awaited : uint8_t { form_file, fd4_taking, spooler };
 
 struct Wait {
     Awaited what;

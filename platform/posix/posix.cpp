@@ -38,6 +38,8 @@ namespace {
 
 constexpr int printer_fd = 4;
 
+bool fd4_is_file = false;
+
 }  // namespace
 
 // ---- fd 4 on a file (platform/hosted/form_file.hpp) ----------------------
@@ -48,7 +50,8 @@ hosted::form_file::Kind hosted::form_file::look() {
         // Not open at all (not one open only for reading, whose write
         // fails).
         return errno == EBADF ? Kind::not_open : Kind::unknown;
-    return S_ISREG(s.st_mode) ? Kind::file : Kind::other;
+    fd4_is_file = S_ISREG(s.st_mode);
+    return fd4_is_file ? Kind::file : Kind::other;
 }
 
 // Two kinds of lock keep a shared file apart, and programs take either: a
@@ -144,10 +147,60 @@ uint32_t hosted::form_file::milliseconds() { return posix::milliseconds(); }
 // O_APPEND goes to the end for each write, and `4>` writes where it is.
 bool hosted::form_file::go_to_end() { return true; }
 
+namespace {
+
+// A pipe, a terminal, a socket or a device on fd 4 may stop taking bytes
+// (a reader that does not read, a printer out of paper): a write that does
+// not move is a wait, which the wait's timer breaks into, or, on a
+// descriptor that is not ready (O_NONBLOCK), a poll of a tenth of a second
+// at most. At the limit it gives up with how many of the form's bytes went,
+// which the next call may not take back: the form is handed over in one
+// call. (A file on a disk takes its bytes, or fails.)
+hosted::WriteResult write_or_wait(const char* data, size_t count, size_t* written) {
+    hosted::Wait wait{hosted::Awaited::fd4_taking, false};
+    posix::Ticks ticks{};
+    posix::start_ticks(ticks);
+    const char* const begin = data;
+    uint32_t still_since = posix::milliseconds();
+    hosted::WriteResult result = hosted::all_written;
+    while (count != 0) {
+        const ssize_t done = ::write(printer_fd, data, count);
+        if (done > 0) {
+            data += done;
+            count -= static_cast<size_t>(done);
+            still_since = posix::milliseconds();
+            continue;
+        }
+        if (done == 0) {
+            result = hosted::write_failed(0);
+            break;
+        }
+        const bool not_ready = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (errno != EINTR && !not_ready) {
+            result = hosted::write_failed(static_cast<uint32_t>(errno));
+            break;
+        }
+        if (!hosted::keep_waiting(wait, posix::milliseconds() - still_since)) {
+            result = {hosted::WriteResult::Outcome::stalled, static_cast<uint32_t>(data - begin)};
+            break;
+        }
+        if (not_ready) {
+            pollfd ready{printer_fd, POLLOUT, 0};
+            poll(&ready, 1, 100);
+        }
+    }
+    posix::stop_ticks(ticks);
+    *written = static_cast<size_t>(data - begin);
+    return result;
+}
+
+}  // namespace
+
 hosted::WriteResult hosted::form_file::write(const char* data, uint32_t count,
                                              uint64_t* written) {
     size_t done = 0;
-    const WriteResult result = posix::write_all(printer_fd, data, count, &done);
+    const WriteResult result = fd4_is_file ? posix::write_all(printer_fd, data, count, &done)
+                                           : write_or_wait(data, count, &done);
     *written = done;
     if (result.outcome != WriteResult::Outcome::written && done == 0 && result.error == EBADF)
         return {WriteResult::Outcome::not_writable, 0};

@@ -9,7 +9,9 @@
 // system reports a write that failed; with an "n", the record lock and
 // flock's lock of fd 4 keep each other out even in one process, as on a
 // network file system that makes flock's locks record locks of the open
-// file.
+// file; with an "h", the first write to fd 4 takes half of what it is
+// given and every later one waits until a signal breaks in, as a printer
+// that runs out of paper.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -62,6 +64,16 @@ int fcntl_or_no_lock(int fd, int command, unsigned long argument) {
 
 extern "C" ssize_t write(int fd, const void* data, size_t count) {
     if (takes_nothing(fd)) return 0;
+    static bool half_taken = false;
+    if (fd == 4 && faked('h')) {
+        if (!half_taken) {
+            half_taken = true;
+            return syscall(SYS_write, fd, data, count / 2);
+        }
+        pause();
+        errno = EINTR;
+        return -1;
+    }
     return syscall(SYS_write, fd, data, count);
 }
 

@@ -37,6 +37,7 @@ const std::string lock_notice =
     "qdx: waiting for the form file, which another program has locked; Ctrl-C stops the wait\n";
 const std::string spooler_notice =
     "qdx: waiting for the print spooler to answer; Ctrl-C stops the wait\n";
+const std::string fd4_notice = "qdx: waiting for fd 4 to take the form; Ctrl-C stops the wait\n";
 
 using clock_type = std::chrono::steady_clock;
 
@@ -130,6 +131,63 @@ TEST(FormFileLock, ReleasedWithinTheLimitTheFormIsWrittenWhole) {
         EXPECT_EQ(files::read_file(forms), printed_form + printed_form) << static_cast<int>(c.kind) << " " << c.hold_ms;
         EXPECT_GE(took, c.hold_ms / 1000.0) << static_cast<int>(c.kind) << " " << c.hold_ms;
         EXPECT_LT(took, c.hold_ms / 1000.0 + 5) << static_cast<int>(c.kind) << " " << c.hold_ms;
+    }
+}
+
+// fd 4 that stops taking the form: a pipe whose reader does not read,
+// blocking or not, and a device that takes part of it and then nothing (a
+// printer out of paper). The notice after a second, the give-up at the
+// limit saying how much of the form went; a reader that comes back within
+// the limit gets the whole form.
+TEST(Fd4Stalls, AWriteThatDoesNotMoveIsAWait) {
+    const std::string part = std::to_string(printed_form.size() / 2);
+    struct Case {
+        const char* name;
+        process::Printer printer;
+        bool blocking;
+        int drain_ms;
+        const char* fault;  // what lp_preload fakes, or nothing
+        std::string err;
+        std::string prn;
+        int exit_code;
+        double at_least;
+    } cases[] = {
+        {"a blocking pipe never read", process::Printer::stalled_pipe, true, 0, "",
+         fd4_notice + not_printed + "fd 4 stopped taking the form; none of it went\n", "", 2,
+         1.9},
+        {"a non-blocking pipe never read", process::Printer::stalled_pipe, false, 0, "",
+         fd4_notice + not_printed + "fd 4 stopped taking the form; none of it went\n", "", 2,
+         1.9},
+        {"a device that stops half way", process::Printer::dev_null, true, 0, "h",
+         fd4_notice + not_printed + "fd 4 stopped taking the form after " + part +
+             " bytes; the part written cannot be taken back\n",
+         "", 2, 1.9},
+        {"a blocking pipe read after 1.5 s", process::Printer::full_pipe, true, 1500, "",
+         fd4_notice, printed_form, 0, 1.4},
+        {"a non-blocking pipe read after 1.5 s", process::Printer::full_pipe, false, 1500, "",
+         fd4_notice, printed_form, 0, 1.4},
+    };
+    for (const Case& c : cases) {
+        process::Options o;
+        o.input = dialogs::worked_example_lf;
+        o.printer = c.printer;
+        o.printer_pipe_blocking = c.blocking;
+        o.printer_drain_ms = c.drain_ms;
+        o.timeout_seconds = 30;
+        o.env = {"PATH=/nonexistent", "QDX_WAIT_SECONDS=2"};
+        if (*c.fault != '\0')
+            o.env.insert(o.env.end(), {std::string("QDX_NO_PROGRESS=") + c.fault,
+                                       "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+                                       "ASAN_OPTIONS=verify_asan_link_order=0"});
+        const auto start = clock_type::now();
+        const process::Result r = process::run(o, program);
+        const double took = seconds_since(start);
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(r.prn, c.prn) << c.name;
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+        EXPECT_GE(took, c.at_least) << c.name;
+        EXPECT_LT(took, 10.0) << c.name;
     }
 }
 

@@ -59,12 +59,17 @@ Result run(const Options& o, const std::string& program) {
     // A full non-blocking pipe for fd 4, and how many bytes fill it.
     int printer_pipe[2] = {-1, -1};
     size_t filler = 0;
-    if (o.printer == Printer::full_pipe) {
+    const bool printer_piped = o.printer == Printer::full_pipe || o.printer == Printer::stalled_pipe;
+    if (printer_piped) {
         if (pipe(printer_pipe) != 0) throw std::runtime_error("pipe");
         fcntl(printer_pipe[1], F_SETFL, fcntl(printer_pipe[1], F_GETFL) | O_NONBLOCK);
         const char block[512] = {};
         for (ssize_t n; (n = write(printer_pipe[1], block, sizeof block)) > 0;)
             filler += static_cast<size_t>(n);
+        // A byte at a time, to the brim.
+        for (ssize_t n; (n = write(printer_pipe[1], block, 1)) > 0;) filler += 1;
+        if (o.printer_pipe_blocking)
+            fcntl(printer_pipe[1], F_SETFL, fcntl(printer_pipe[1], F_GETFL) & ~O_NONBLOCK);
     }
     int in = -1;
     int pipe_ends[2] = {-1, -1};
@@ -96,7 +101,8 @@ Result run(const Options& o, const std::string& program) {
         }
         if (o.printer == Printer::dev_full) hprn = open("/dev/full", O_WRONLY);
         if (o.printer == Printer::read_only) hprn = open("/dev/null", O_RDONLY);
-        if (o.printer == Printer::full_pipe) hprn = fcntl(printer_pipe[1], F_DUPFD, 20);
+        if (printer_piped) hprn = fcntl(printer_pipe[1], F_DUPFD, 20);
+        if (o.printer == Printer::dev_null) hprn = open("/dev/null", O_WRONLY);
         if (!o.printer_file.empty())
             hprn = o.printer == Printer::read_only_file
                        ? open(o.printer_file.c_str(), O_RDONLY)
@@ -150,11 +156,11 @@ Result run(const Options& o, const std::string& program) {
     }
     std::string drained;
     std::thread drain;
+    if (printer_piped) close(printer_pipe[1]);
     if (o.printer == Printer::full_pipe) {
-        close(printer_pipe[1]);
         drain = std::thread([&] {
             wait_for_output(out);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(o.printer_drain_ms));
             char buffer[4096];
             for (ssize_t n; (n = read(printer_pipe[0], buffer, sizeof buffer)) > 0;)
                 drained.append(buffer, static_cast<size_t>(n));
@@ -202,10 +208,16 @@ Result run(const Options& o, const std::string& program) {
     r.out = slurp(out);
     r.err = slurp(err);
     r.prn = slurp(prn);
-    if (drain.joinable()) {
-        drain.join();
-        r.prn = drained.size() >= filler ? drained.substr(filler) : "";
+    if (o.printer == Printer::stalled_pipe) {
+        // Read only now that the program has ended.
+        fcntl(printer_pipe[0], F_SETFL, fcntl(printer_pipe[0], F_GETFL) | O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = read(printer_pipe[0], buffer, sizeof buffer)) > 0;)
+            drained.append(buffer, static_cast<size_t>(n));
+        close(printer_pipe[0]);
     }
+    if (drain.joinable()) drain.join();
+    if (printer_piped) r.prn = drained.size() >= filler ? drained.substr(filler) : "";
     return r;
 }
 

@@ -7,10 +7,20 @@
 namespace process {
 
 // fd 4: a file, closed, /dev/full, open read-only (/dev/null, or
-// printer_file), or a non-blocking pipe that is full when the program
-// starts and is drained 50 ms after the program's first output to standard
-// output (by then it has met the full pipe).
-enum class Printer { file, closed, dev_full, read_only, read_only_file, full_pipe };
+// printer_file), a non-blocking pipe that is full when the program starts
+// and is drained `printer_drain_ms` after the program's first output to
+// standard output (by then it has met the full pipe), a pipe as full whose
+// reader never reads, or /dev/null open for writing (a device).
+enum class Printer {
+    file,
+    closed,
+    dev_full,
+    read_only,
+    read_only_file,
+    full_pipe,
+    stalled_pipe,
+    dev_null
+};
 
 struct Options {
     std::string input;
@@ -22,6 +32,8 @@ struct Options {
     int first_piece_delay_ms = 0;
     bool stdin_nonblocking = false;    // O_NONBLOCK set on standard input
     Printer printer = Printer::file;
+    int printer_drain_ms = 50;
+    bool printer_pipe_blocking = false;  // the full pipe's O_NONBLOCK cleared once it is full
     bool close_stdin = false;
     bool close_stdout = false;
     bool stdout_dev_full = false;
