@@ -314,9 +314,32 @@ int16_t hosted::read_input(char* buffer, uint16_t count) {
     }
 }
 
+namespace {
+
+// The last byte written to standard output was not a line end.
+bool output_line_open = false;
+
+bool same_file(int one, int other) {
+    struct stat a, b;
+    return fstat(one, &a) == 0 && fstat(other, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
 hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uint32_t count) {
     if (channel == channel_printer) return write_form_file(data, count);
+    if (channel == channel_output && count != 0) output_line_open = data[count - 1] != '\n';
     return posix::write_all(channel, data, count);
+}
+
+// A terminal that the answers are typed at echoes them, the last one's
+// Enter ending the prompt's line.
+void hosted::start_error_line() {
+    if (!output_line_open || !same_file(1, 2)) return;
+    output_line_open = false;
+    if (isatty(1) && same_file(0, 1)) return;
+    posix::write_all(2, "\n", 1);
 }
 
 void hosted::exit_program(uint8_t exit_code) { _exit(exit_code); }

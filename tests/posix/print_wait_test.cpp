@@ -191,6 +191,124 @@ TEST(Fd4Stalls, AWriteThatDoesNotMoveIsAWait) {
     }
 }
 
+// Whether a process waits for a lock of the file (Linux's /proc/locks
+// lists each waiter with "->").
+bool lock_waited_for(const std::string& path) {
+    struct stat s {};
+    if (stat(path.c_str(), &s) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(s.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Lets the lock go `after_ms` after the run began to wait for it (or after
+// twenty seconds).
+std::thread release_once_waited_for(HeldLock& lock, const std::string& path, int after_ms) {
+    return std::thread([&lock, path, after_ms] {
+        const auto until = clock_type::now() + std::chrono::seconds(20);
+        while (!lock_waited_for(path) && clock_type::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+        lock.release();
+    });
+}
+
+// A QDX_WAIT_SECONDS that is not a number of seconds from 1 to 3600 is
+// said in one line when a wait begins (here one for a lock that goes soon
+// after), what it holds shown as a line can show it; the wait is a minute.
+// Without a wait nothing is said of it.
+TEST(WaitLimit, AValueNotTakenIsSaidWhenAWaitBegins) {
+    const std::string long_value(40, '7');
+    struct Case {
+        std::string value;
+        std::string shown;
+    } cases[] = {{"0", "0"},
+                 {"-1", "-1"},
+                 {"3601", "3601"},
+                 {"abc", "abc"},
+                 {"1e3", "1e3"},
+                 {" 5", " 5"},
+                 {"", ""},
+                 {"99999999999999999999", "99999999999999999999"},
+                 {long_value, std::string(32, '7') + "..."},
+                 {"5\t", "5?"}};
+    for (const Case& c : cases) {
+        const std::string said = "qdx: QDX_WAIT_SECONDS=\"" + c.shown +
+                                 "\" is not a whole number of seconds from 1 to 3600; waiting"
+                                 " 60 seconds at most\n";
+        for (const bool held : {true, false}) {
+            Folder folder;
+            const std::string forms = folder.path + "/forms.txt";
+            files::write_file(forms, printed_form);
+            HeldLock lock(forms);
+            ASSERT_TRUE(lock.held());
+            if (!held) lock.release();
+            std::thread releaser;
+            if (held) releaser = release_once_waited_for(lock, forms, 100);
+            process::Options o = order_into(forms, "");
+            o.env.back() += c.value;
+            const process::Result r = process::run(o, program);
+            if (releaser.joinable()) releaser.join();
+            // On a busy machine the wait may pass a second, and say so.
+            EXPECT_TRUE(r.err == (held ? said : "") || (held && r.err == said + lock_notice))
+                << c.value << " " << held << ": " << r.err;
+            EXPECT_EQ(r.exit_code, 0) << c.value;
+            EXPECT_EQ(files::read_file(forms), printed_form + printed_form) << c.value;
+        }
+    }
+}
+
+// A limit of a second still says the wait, at the limit.
+TEST(WaitLimit, OneSecondStillGivesTheNotice) {
+    Folder folder;
+    const std::string forms = folder.path + "/forms.txt";
+    files::write_file(forms, printed_form);
+    HeldLock lock(forms);
+    ASSERT_TRUE(lock.held());
+    const auto start = clock_type::now();
+    const process::Result r = process::run(order_into(forms, "1"), program);
+    const double took = seconds_since(start);
+    EXPECT_EQ(r.err, lock_notice + not_printed + "the form file stayed locked by another program\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_GE(took, 0.9);
+    EXPECT_LT(took, 6.0);
+}
+
+// Standard error on standard output's file (2>&1), the dialog's last
+// prompt unanswered there: the wait's lines start a line of their own,
+// and the bytes of the dialog are as they are. (At a terminal the typed
+// answer ends the line: fault_test.cpp.)
+TEST(WaitLimit, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
+    for (const std::string& limit : {std::string("2"), std::string("abc")}) {
+        Folder folder;
+        const std::string forms = folder.path + "/forms.txt";
+        files::write_file(forms, printed_form);
+        HeldLock lock(forms);
+        ASSERT_TRUE(lock.held());
+        // Held past the limit of 2 s; let go 1.5 s into the minute's wait.
+        std::thread releaser;
+        if (limit != "2") releaser = release_once_waited_for(lock, forms, 1500);
+        process::Options o = order_into(forms, limit);
+        o.error_to_output = true;
+        const process::Result r = process::run(o, program);
+        if (releaser.joinable()) releaser.join();
+        const std::string setting =
+            limit == "2" ? ""
+                         : "qdx: QDX_WAIT_SECONDS=\"abc\" is not a whole number of seconds from 1"
+                           " to 3600; waiting 60 seconds at most\n";
+        const std::string after = limit == "2" ? not_printed +
+                                                     "the form file stayed locked by another "
+                                                     "program\n"
+                                               : "";
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y') + "\n" + setting + lock_notice + after)
+            << limit;
+        EXPECT_EQ(r.exit_code, limit == "2" ? 2 : 0) << limit;
+    }
+}
+
 // On a file system where flock's locks are record locks of the open file
 // (as a network file system may make them), this run's own record lock
 // refuses its flock: the run finds that out at once and writes its form,

@@ -115,7 +115,7 @@ Result run(const Options& o, const std::string& program) {
         }
         place(hin, 0);
         place(hout, 1);
-        place(herr, 2);
+        place(o.error_to_output ? hout : herr, 2);
         place(hprn, 4);
         for (int fd = 3; fd < 1024; ++fd)
             if (fd != 4 && fd != h3) close(fd);

@@ -39,6 +39,7 @@ struct Options {
     bool stdout_dev_full = false;
     bool stdin_directory = false;
     bool stdout_broken_pipe = false;  // a pipe whose reader has gone
+    bool error_to_output = false;     // standard error on standard output's file, as 2>&1
     std::vector<std::string> env;   // the whole environment, "NAME=value"
     std::vector<std::string> args;  // after the program's name
     bool ignore_sigchld = false;      // started with SIGCHLD ignored, as a parent may leave it
