@@ -50,6 +50,7 @@ protected:
                             << "echo \"$@\" > " << dir << "/args\n"
                             << "/bin/ls /proc/$$/fd > " << dir << "/fds\n"
                             << "/bin/grep '^SigIgn:' /proc/$$/status > " << dir << "/ignored\n"
+                            << "/bin/grep '^SigBlk:' /proc/self/status > " << dir << "/blocked\n"
                             << "/bin/cat > " << dir << "/received\n"
                             << then << "\n";
         chmod(path.c_str(), 0755);
@@ -85,6 +86,11 @@ TEST_F(FakeSpooler, TheFormGoesToLpUnchanged) {
     const unsigned long mask = std::stoul(ignored.substr(7), nullptr, 16);
     EXPECT_EQ(mask & (1ul << (SIGPIPE - 1)), 0u) << ignored;
     EXPECT_EQ(mask & (1ul << (SIGXFSZ - 1)), 0u) << ignored;
+    // The signals held back while lp starts are not held back in lp, nor
+    // in what it starts.
+    const std::string blocked = read_file(dir + "/blocked");
+    ASSERT_EQ(blocked.rfind("SigBlk:", 0), 0u) << blocked;
+    EXPECT_EQ(std::stoul(blocked.substr(7), nullptr, 16), 0u) << blocked;
 }
 
 // A parent that ignores SIGCHLD passes that on; lp's end is still waited
