@@ -50,7 +50,6 @@ protected:
                             << "echo \"$@\" > " << dir << "/args\n"
                             << "/bin/ls /proc/$$/fd > " << dir << "/fds\n"
                             << "/bin/grep '^SigIgn:' /proc/$$/status > " << dir << "/ignored\n"
-                            << "/bin/grep '^SigBlk:' /proc/self/status > " << dir << "/blocked\n"
                             << "/bin/cat > " << dir << "/received\n"
                             << then << "\n";
         chmod(path.c_str(), 0755);
@@ -86,11 +85,6 @@ TEST_F(FakeSpooler, TheFormGoesToLpUnchanged) {
     const unsigned long mask = std::stoul(ignored.substr(7), nullptr, 16);
     EXPECT_EQ(mask & (1ul << (SIGPIPE - 1)), 0u) << ignored;
     EXPECT_EQ(mask & (1ul << (SIGXFSZ - 1)), 0u) << ignored;
-    // The signals held back while lp starts are not held back in lp, nor
-    // in what it starts.
-    const std::string blocked = read_file(dir + "/blocked");
-    ASSERT_EQ(blocked.rfind("SigBlk:", 0), 0u) << blocked;
-    EXPECT_EQ(std::stoul(blocked.substr(7), nullptr, 16), 0u) << blocked;
 }
 
 // A parent that ignores SIGCHLD passes that on; lp's end is still waited
@@ -636,6 +630,22 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
 // Printing through lp with only seven descriptors allowed: the program's
 // own two for lp sit at 5 and 6, with fd 3 free or taken by the caller.
 // lp is one that needs no more than its standard three.
+// The signals that end a run are held back while lp starts (until its
+// process id is known, for them to end it too), but not in lp.
+TEST_F(FakeSpooler, LpStartsWithTheSignalsTheProgramHadUnblocked) {
+    ASSERT_EQ(symlink(QDX_PLAIN_LP, (dir + "/lp").c_str()), 0);
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::closed;
+    o.env = {"PATH=" + dir, "QDX_LP_RECEIVED=" + dir + "/received",
+             "QDX_LP_BLOCKED=" + dir + "/blocked"};
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir + "/blocked"), "\n");
+    EXPECT_EQ(read_file(dir + "/received"), printed_form);
+}
+
 TEST_F(FakeSpooler, SevenOpenFilesAreEnough) {
     ASSERT_EQ(symlink(QDX_PLAIN_LP, (dir + "/lp").c_str()), 0);
     for (const char* fd3 : {"", "/dev/null"}) {
