@@ -627,9 +627,6 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
     EXPECT_EQ(raw_queue::system_printing(), system_before);
 }
 
-// Printing through lp with only seven descriptors allowed: the program's
-// own two for lp sit at 5 and 6, with fd 3 free or taken by the caller.
-// lp is one that needs no more than its standard three.
 // The signals that end a run are held back while lp starts (until its
 // process id is known, for them to end it too), but not in lp.
 TEST_F(FakeSpooler, LpStartsWithTheSignalsTheProgramHadUnblocked) {
@@ -646,6 +643,9 @@ TEST_F(FakeSpooler, LpStartsWithTheSignalsTheProgramHadUnblocked) {
     EXPECT_EQ(read_file(dir + "/received"), printed_form);
 }
 
+// Printing through lp with only seven descriptors allowed: the program's
+// own two for lp sit at 5 and 6, with fd 3 free or taken by the caller.
+// lp is one that needs no more than its standard three.
 TEST_F(FakeSpooler, SevenOpenFilesAreEnough) {
     ASSERT_EQ(symlink(QDX_PLAIN_LP, (dir + "/lp").c_str()), 0);
     for (const char* fd3 : {"", "/dev/null"}) {
