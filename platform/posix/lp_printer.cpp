@@ -62,17 +62,14 @@ void ending_signal_mask(sigset_t* set) {
 }
 
 // An ending signal: lp and its group go first, then the run ends by the
-// same signal, as it would have without lp.
+// same signal, as it would have without lp: raised again at its default,
+// it ends the run as the handler returns and lets it through.
 void end_with_lp(int sig) {
     end_lp(nullptr);
     struct sigaction as_default {};
     as_default.sa_handler = SIG_DFL;
     sigemptyset(&as_default.sa_mask);
     sigaction(sig, &as_default, nullptr);
-    sigset_t this_one;
-    sigemptyset(&this_one);
-    sigaddset(&this_one, sig);
-    sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
     raise(sig);
 }
 

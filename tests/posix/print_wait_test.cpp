@@ -522,4 +522,18 @@ TEST_F(ForkingLp, ARunEndedByASignalStopsLpAndItsChildrenFirst) {
     }
 }
 
+// A run started with the hang-up ignored (nohup qdx) keeps it ignored while
+// lp prints: the hang-up ends neither; the limit still stops lp and its
+// children.
+TEST_F(ForkingLp, AnIgnoredHangUpStaysIgnored) {
+    process::Options o = order("2");
+    o.ignored = {SIGHUP};
+    o.signal = SIGHUP;
+    o.signal_when = pid_file();
+    const process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, spooler_notice + not_printed + "the print spooler did not answer\n");
+    EXPECT_EQ(r.exit_code, 2);
+    expect_all_gone();
+}
+
 }  // namespace

@@ -132,6 +132,7 @@ Result run(const Options& o, const std::string& program) {
         // from a script has SIGINT and SIGQUIT ignored).
         for (const int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) signal(sig, SIG_DFL);
         if (o.ignore_sigchld) signal(SIGCHLD, SIG_IGN);
+        for (const int sig : o.ignored) signal(sig, SIG_IGN);
         if (o.block_sigalrm) {
             sigset_t alarm;
             sigemptyset(&alarm);

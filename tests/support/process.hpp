@@ -43,6 +43,7 @@ struct Options {
     std::vector<std::string> env;   // the whole environment, "NAME=value"
     std::vector<std::string> args;  // after the program's name
     bool ignore_sigchld = false;      // started with SIGCHLD ignored, as a parent may leave it
+    std::vector<int> ignored;         // signals it is started with ignored, as nohup does
     bool block_sigalrm = false;       // started with SIGALRM blocked, as a parent may leave it
     long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, or none
     std::string printer_file;         // fd 4 appends to this file (Printer::file), or reads it
