@@ -11,7 +11,9 @@
 // network file system that makes flock's locks record locks of the open
 // file; with an "h", the first write to fd 4 takes half of what it is
 // given and every later one waits until a signal breaks in, as a printer
-// that runs out of paper.
+// that runs out of paper; with a "d", a write to fd 4 takes 500 bytes at
+// most, and none until 600 ms after the last that took some, waiting until
+// a signal breaks in, as a slow printer.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -20,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +67,18 @@ int fcntl_or_no_lock(int fd, int command, unsigned long argument) {
 
 extern "C" ssize_t write(int fd, const void* data, size_t count) {
     if (takes_nothing(fd)) return 0;
+    if (fd == 4 && faked('d')) {
+        static timespec last{};
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - last.tv_sec) * 1000 + (now.tv_nsec - last.tv_nsec) / 1000000 < 600) {
+            pause();  // until a signal breaks in
+            errno = EINTR;
+            return -1;
+        }
+        last = now;
+        return syscall(SYS_write, fd, data, count < 500 ? count : 500);
+    }
     static bool half_taken = false;
     if (fd == 4 && faked('h')) {
         if (!half_taken) {

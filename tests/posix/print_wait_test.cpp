@@ -166,6 +166,10 @@ TEST(Fd4Stalls, AWriteThatDoesNotMoveIsAWait) {
          fd4_notice, printed_form, 0, 1.4},
         {"a non-blocking pipe read after 1.5 s", process::Printer::full_pipe, false, 1500, "",
          fd4_notice, printed_form, 0, 1.4},
+        // A slow printer keeps moving: past the limit, but never still for
+        // a second.
+        {"a device that takes a part at a time", process::Printer::full_pipe, false, 50, "d", "",
+         printed_form, 0, 2.2},
     };
     for (const Case& c : cases) {
         process::Options o;
