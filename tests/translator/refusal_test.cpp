@@ -89,6 +89,7 @@ const Refusal refusals[] = {
     {".bogus 1", "directive not known"},
     {".section .foo,\"a\",@progbits", "section not known"},
     {".data\nnop", "an instruction in a data section"},
+    {".section .comment,\"MS\",@progbits,1\nnop", "an instruction in a section that is left out"},
 };
 
 std::string case_name(const Refusal& r) {
@@ -143,6 +144,67 @@ TEST(TranslatorRefuses, SPReadInsideKeptFlags) {
         harness::translate(harness::function("cmp r12, r13\nbis r1, r14\njeq .L1\n.L1:"), "refused_sp_kept");
     EXPECT_EQ(t.err, harness::work("refused_sp_kept.msp430.s") + ":6: SP read inside kept flags: bis r1, r14\n");
     EXPECT_EQ(t.exit_code, 1);
+}
+
+// Every byte form that reads SP, into each kind of destination: SP has no
+// byte half on the 8086, so none of them has an 8086 form.
+TEST(TranslatorRefuses, EveryByteReadOfSP) {
+    const char* const operations[] = {"mov", "add", "addc", "sub", "subc", "cmp",
+                                      "and", "bit", "bis", "bic", "xor"};
+    const char* const destinations[] = {"r12", "r10", "r5", "2(r13)", "&qdx_word", "2(r1)"};
+    int k = 0;
+    for (const char* op : operations)
+        for (const char* dst : destinations) {
+            const std::string form = std::string(op) + ".b r1, " + dst;
+            SCOPED_TRACE(form);
+            const std::string name = "refused_sp_byte_" + std::to_string(k++);
+            // setc: addc and subc read a carry that is known.
+            const process::Result t = harness::translate(harness::function("setc\n" + form), name);
+            EXPECT_EQ(t.err, harness::work(name + ".msp430.s") + ":6: a byte read of SP is not known: " +
+                                 form + "\n");
+            EXPECT_EQ(t.exit_code, 1);
+            EXPECT_FALSE(std::ifstream(harness::work(name + ".8086.s")).good());
+        }
+}
+
+// A function that keeps r10 in a private word of its own (r8 and r9 take
+// DI and SI): its push of r10 keeps the stack slot, whose bytes hold no
+// value of r10. Reaching the slot through SP is refused at the line; the
+// words around it are read as they are.
+TEST(TranslatorRefuses, AnAccessToAPrivateWordsStackSlot) {
+    const auto source = [](const std::string& access) {
+        return "\t.text\n\t.globl\tg\n\t.type\tg,@function\ng:\n\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n"
+               "\tmov\tr12, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n\tadd\tr8, r12\n\tadd\tr9, r12\n"
+               "\tadd\tr8, r12\n\tadd\tr9, r12\n\tadd\tr10, r12\n" + access +
+               "\n\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tret\n";
+    };
+    const harness::Facts facts = harness::facts_of(source("\tmov\t2(r1), r15"), "slot_facts");
+    ASSERT_EQ(facts.error, "");
+    ASSERT_EQ(facts.functions.size(), 1u);
+    EXPECT_NE(facts.functions[0].find("r10=private"), std::string::npos) << facts.functions[0];
+    const char* const refused[] = {"mov\t0(r1), r15", "mov.b\t1(r1), r15", "mov\t@r1, r15",
+                                   "mov\t#5, 0(r1)",   "add.b\tr12, 0(r1)", "push\t0(r1)",
+                                   "sub\t#2, r1\n\tmov\t2(r1), r15"};
+    int k = 0;
+    for (const char* access : refused) {
+        SCOPED_TRACE(access);
+        const std::string name = "refused_slot_" + std::to_string(k++);
+        const process::Result t = harness::translate(source(std::string("\t") + access), name);
+        // The refused line is the access's last, the body's 12th or 13th.
+        const std::string text = access;
+        const size_t newline = text.rfind('\n');
+        const bool two_lines = newline != std::string::npos;
+        EXPECT_EQ(t.err, harness::work(name + ".msp430.s") + (two_lines ? ":17" : ":16") +
+                             ": a saved register's stack slot holds no value to read or write: " +
+                             (two_lines ? text.substr(newline + 2) : text) + "\n");
+        EXPECT_EQ(t.exit_code, 1);
+    }
+    for (const char* access : {"mov\t2(r1), r15", "mov.b\t2(r1), r15", "mov\t6(r1), r15",
+                               "sub\t#2, r1\n\tmov\t0(r1), r15\n\tadd\t#2, r1"}) {
+        SCOPED_TRACE(access);
+        const process::Result t = harness::translate(source(std::string("\t") + access), "slot_fine");
+        EXPECT_EQ(t.exit_code, 0) << t.err;
+    }
 }
 
 // How it is called: two file names, or --facts and two; a file it cannot
