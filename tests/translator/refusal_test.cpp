@@ -148,64 +148,96 @@ TEST(TranslatorRefuses, SPReadInsideKeptFlags) {
 
 // Every byte form that reads SP, into each kind of destination: SP has no
 // byte half on the 8086, so none of them has an 8086 form.
-TEST(TranslatorRefuses, EveryByteReadOfSP) {
-    const char* const operations[] = {"mov", "add", "addc", "sub", "subc", "cmp",
-                                      "and", "bit", "bis", "bic", "xor"};
-    const char* const destinations[] = {"r12", "r10", "r5", "2(r13)", "&qdx_word", "2(r1)"};
-    int k = 0;
-    for (const char* op : operations)
-        for (const char* dst : destinations) {
-            const std::string form = std::string(op) + ".b r1, " + dst;
-            SCOPED_TRACE(form);
-            const std::string name = "refused_sp_byte_" + std::to_string(k++);
-            // setc: addc and subc read a carry that is known.
-            const process::Result t = harness::translate(harness::function("setc\n" + form), name);
-            EXPECT_EQ(t.err, harness::work(name + ".msp430.s") + ":6: a byte read of SP is not known: " +
-                                 form + "\n");
-            EXPECT_EQ(t.exit_code, 1);
-            EXPECT_FALSE(std::ifstream(harness::work(name + ".8086.s")).good());
-        }
+const char* const sp_byte_operations[] = {"mov", "add", "addc", "sub", "subc", "cmp",
+                                          "and", "bit", "bis", "bic", "xor"};
+const char* const sp_byte_destinations[] = {"r12", "r10", "r5", "2(r13)", "&qdx_word", "2(r1)"};
+
+class TranslatorRefusesAByteReadOfSP
+    : public testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(TranslatorRefusesAByteReadOfSP, AtItsLine) {
+    const auto [op, dst] = GetParam();
+    const std::string form = std::string(op) + ".b r1, " + dst;
+    const std::string name = "refused_sp_byte_" + case_name({form.c_str(), ""});
+    // setc: addc and subc read a carry that is known.
+    const process::Result t = harness::translate(harness::function("setc\n" + form), name);
+    EXPECT_EQ(t.err, harness::work(name + ".msp430.s") + ":6: a byte read of SP is not known: " + form + "\n");
+    EXPECT_EQ(t.exit_code, 1);
+    EXPECT_FALSE(std::ifstream(harness::work(name + ".8086.s")).good());
 }
 
+INSTANTIATE_TEST_SUITE_P(Forms, TranslatorRefusesAByteReadOfSP,
+                         testing::Combine(testing::ValuesIn(sp_byte_operations),
+                                          testing::ValuesIn(sp_byte_destinations)),
+                         [](const auto& info) {
+                             const std::string form = std::string(std::get<0>(info.param)) + ".b r1, " +
+                                                      std::get<1>(info.param);
+                             return case_name({form.c_str(), ""});
+                         });
+
 // A function that keeps r10 in a private word of its own (r8 and r9 take
-// DI and SI): its push of r10 keeps the stack slot, whose bytes hold no
-// value of r10. Reaching the slot through SP is refused at the line; the
-// words around it are read as they are.
-TEST(TranslatorRefuses, AnAccessToAPrivateWordsStackSlot) {
-    const auto source = [](const std::string& access) {
-        return "\t.text\n\t.globl\tg\n\t.type\tg,@function\ng:\n\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n"
-               "\tmov\tr12, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n\tadd\tr8, r12\n\tadd\tr9, r12\n"
-               "\tadd\tr8, r12\n\tadd\tr9, r12\n\tadd\tr10, r12\n" + access +
-               "\n\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tret\n";
-    };
-    const harness::Facts facts = harness::facts_of(source("\tmov\t2(r1), r15"), "slot_facts");
+// DI and SI, used more): its push of r10 keeps the stack slot, whose bytes
+// hold no value of r10. Reaching the slot through SP is refused at the
+// line; the saves above it, the return address and the stack below it are
+// reached as they are.
+std::string saves_three(const std::string& access) {
+    return "\t.text\n\t.globl\tg\n\t.type\tg,@function\ng:\n\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n"
+           "\tmov\tr12, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n\tadd\tr8, r12\n\tadd\tr9, r12\n"
+           "\tadd\tr8, r12\n\tadd\tr9, r12\n\tadd\tr10, r12\n" + access +
+           "\n\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tret\n";
+}
+
+TEST(TranslatorRefuses, SavesThreeKeepsR10InAPrivateWord) {
+    const harness::Facts facts = harness::facts_of(saves_three("\tnop"), "slot_facts");
     ASSERT_EQ(facts.error, "");
     ASSERT_EQ(facts.functions.size(), 1u);
-    EXPECT_NE(facts.functions[0].find("r10=private"), std::string::npos) << facts.functions[0];
-    const char* const refused[] = {"mov\t0(r1), r15", "mov.b\t1(r1), r15", "mov\t@r1, r15",
-                                   "mov\t#5, 0(r1)",   "add.b\tr12, 0(r1)", "push\t0(r1)",
-                                   "sub\t#2, r1\n\tmov\t2(r1), r15"};
-    int k = 0;
-    for (const char* access : refused) {
-        SCOPED_TRACE(access);
-        const std::string name = "refused_slot_" + std::to_string(k++);
-        const process::Result t = harness::translate(source(std::string("\t") + access), name);
-        // The refused line is the access's last, the body's 12th or 13th.
-        const std::string text = access;
-        const size_t newline = text.rfind('\n');
-        const bool two_lines = newline != std::string::npos;
-        EXPECT_EQ(t.err, harness::work(name + ".msp430.s") + (two_lines ? ":17" : ":16") +
-                             ": a saved register's stack slot holds no value to read or write: " +
-                             (two_lines ? text.substr(newline + 2) : text) + "\n");
-        EXPECT_EQ(t.exit_code, 1);
-    }
-    for (const char* access : {"mov\t2(r1), r15", "mov.b\t2(r1), r15", "mov\t6(r1), r15",
-                               "sub\t#2, r1\n\tmov\t0(r1), r15\n\tadd\t#2, r1"}) {
-        SCOPED_TRACE(access);
-        const process::Result t = harness::translate(source(std::string("\t") + access), "slot_fine");
-        EXPECT_EQ(t.exit_code, 0) << t.err;
-    }
+    EXPECT_EQ(facts.functions[0], "function g no-slots r8=%di r9=%si r10=private");
 }
+
+struct SlotAccess {
+    const char* lines;  // after the saves; the last is the access
+    bool refused;
+};
+
+void PrintTo(const SlotAccess& a, std::ostream* os) { *os << a.lines; }
+
+const SlotAccess slot_accesses[] = {
+    {"mov 0(r1), r15", true},
+    {"mov.b 1(r1), r15", true},
+    {"mov @r1, r15", true},
+    {"mov #5, 0(r1)", true},
+    {"add.b r12, 0(r1)", true},
+    {"push 0(r1)", true},
+    {"sub #2, r1\nmov 2(r1), r15", true},
+    {"mov 2(r1), r15", false},
+    {"mov.b 2(r1), r15", false},
+    {"mov 6(r1), r15", false},
+    {"sub #2, r1\nmov 0(r1), r15\nadd #2, r1", false},
+};
+
+class TranslatorSlotAccess : public testing::TestWithParam<SlotAccess> {};
+
+TEST_P(TranslatorSlotAccess, IsRefusedOnAPrivateWordsSlot) {
+    const SlotAccess& a = GetParam();
+    const std::string lines = a.lines;
+    const std::string name = "slot_" + case_name({a.lines, ""});
+    const process::Result t = harness::translate(saves_three(lines), name);
+    if (!a.refused) {
+        EXPECT_EQ(t.exit_code, 0) << t.err;
+        return;
+    }
+    int line = 16;  // the first line after the saves
+    for (char ch : lines) line += ch == '\n';
+    EXPECT_EQ(t.err, harness::work(name + ".msp430.s") + ":" + std::to_string(line) +
+                         ": a saved register's stack slot holds no value to read or write: " +
+                         lines.substr(lines.rfind('\n') + 1) + "\n");
+    EXPECT_EQ(t.exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accesses, TranslatorSlotAccess, testing::ValuesIn(slot_accesses),
+                         [](const testing::TestParamInfo<SlotAccess>& info) {
+                             return case_name({info.param.lines, ""});
+                         });
 
 // How it is called: two file names, or --facts and two; a file it cannot
 // read. Exit 2 for both, and nothing written.
