@@ -103,6 +103,9 @@ const Lowering rules[] = {
     {"autoincrement of a register that is no base", "mov @r14+, r12",
      "mov %dx, %bp\nlea 2(%bp), %dx\nmovw (%bp), %cx"},
     {"byte autoincrement", "mov.b @r13+, r12", "movb (%bx), %cl\nmovb $0, %ch\nlea 1(%bx), %bx"},
+    // lea and xchg leave the flags: no pushf around them.
+    {"autoincrement where a flag is read", "cmp r13, r12\nmov @r13+, r14\njeq .L1\n.L1:",
+     "cmpw %bx, %cx\nmovw (%bx), %dx\nlea 2(%bx), %bx\nje .L1\n.L1:"},
     // Bytes: the high byte cleared where the whole word is read later.
     {"mov.b, the word read later", "mov.b r13, r12", "movb %bl, %cl\nmovb $0, %ch"},
     {"mov.b, the word not read", "mov.b r13, r12\nmov.b r12, &qdx_word\nclr r12",
@@ -122,6 +125,7 @@ const Lowering rules[] = {
     {"rra.b on the stack", "rra.b 3(r1)", "mov %sp, %bp\nsarb 3(%bp)"},
     {"swpb of a register with halves", "swpb r12", "xchg %ch, %cl"},
     {"swpb of SI", "swpb r10", "mov %si, %ax\nxchg %ah, %al\nmov %ax, %si"},
+    {"swpb where a flag is read", "cmp r13, r12\nswpb r14\njeq .L1\n.L1:", "cmpw %bx, %cx\nxchg %dh, %dl\nje .L1\n.L1:"},
     {"sxt", "sxt r12", "mov %cx, %ax\ncbw\nmov %ax, %cx"},
     {"sxt where a flag is read", "sxt r12\njeq .L1\n.L1:", "mov %cx, %ax\ncbw\ntest %ax, %ax\nmov %ax, %cx\nje .L1\n.L1:"},
     {"push", "push r12\npop r13", "push %cx\npop %bx"},

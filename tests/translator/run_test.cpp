@@ -304,6 +304,34 @@ TEST(TranslatorRun, AFunctionReachedOnlyThroughItsAddress) {
     EXPECT_EQ(r.r[0], 40);
 }
 
+// The file's last item an instruction: the one before it still falls
+// through to it, and a return there reads r12's whole word.
+TEST(TranslatorRun, TheFilesLastInstruction) {
+    const harness::Image image =
+        harness::build(std::string(harness::support) + harness::function("mov.b r13, r12"), "last_item");
+    ASSERT_EQ(image.error, "");
+    const uint16_t in[4] = {0x1111, 0xABCD, 0, 0};
+    const Registers r = harness::call(image, image.symbols.at("g"), in);
+    EXPECT_EQ(r.fault, "");
+    EXPECT_EQ(r.r[0], 0x00CD);
+}
+
+// A function the one before it falls into is still an entry: what BP held
+// at the end of the one before is not known when it is called.
+TEST(TranslatorRun, AFunctionFallenIntoIsAnEntry) {
+    const std::string source =
+        "\t.text\n\t.globl\tbefore\n\t.type\tbefore,@function\nbefore:\n\tmov\t2(r1), r15\n"
+        "\t.globl\tg\n\t.type\tg,@function\ng:\n\tmov\t2(r1), r14\n\tret\n"
+        "\t.globl\tcaller\n\t.type\tcaller,@function\ncaller:\n\tpush\tr13\n\tmov\t#-3872, r12\n"
+        "\tmov\t2(r12), r12\n\tcall\t#g\n\tadd\t#2, r1\n\tret\n";
+    const harness::Image image = harness::build(source + harness::support, "fallen_into");
+    ASSERT_EQ(image.error, "");
+    const uint16_t in[4] = {0, 77, 0, 0};
+    const Registers r = harness::call(image, image.symbols.at("caller"), in);
+    EXPECT_EQ(r.fault, "");
+    EXPECT_EQ(r.r[2], 77);
+}
+
 // The sections the 8086 program has no use for (the compiler's name, the
 // stack note, the address-significance table) are left out with all they
 // hold, whether they come between two instructions or after data; the
