@@ -112,6 +112,10 @@ const Lowering rules[] = {
      "movb %bl, %cl\nmovb %cl, qdx_word\nxor %cx, %cx"},
     {"mov.b into a word in memory", "mov.b r13, r5", "movb %bl, %al\nmovb $0, %ah\nmov %ax, __qdx_r5"},
     {"add.b on a word in memory", "add.b #16, r5", "addb $16, __qdx_r5\nmovb $0, __qdx_r5+1"},
+    // A word written again, or a call that changes r11, leaves no high byte
+    // to clear.
+    {"mov.b into r4, the word written next", "mov.b r13, r4\nmov r12, r4", "movb %bl, __qdx_r4\nmovw %cx, __qdx_r4"},
+    {"mov.b into r11 before a call", "mov.b r13, r11\ncall #qdx_add", "movb %bl, __qdx_r11\ncall qdx_add"},
     {"add.b on SI", "add.b #16, r10", "mov %si, %ax\naddb $16, %al\nmovb $0, %ah\nmov %ax, %si"},
     // One operand.
     {"rra", "rra r12", "sarw %cx"},

@@ -75,6 +75,7 @@ const Refusal refusals[] = {
     {"add.b #1, r1", "a byte operation on SP is not known"},
     {"and #1, r1", "only adding to or subtracting from SP is known"},
     {"add r12, r1", "only adding to or subtracting from SP is known"},
+    {"tst r1", "only adding to or subtracting from SP is known"},
     {"call #g\njhs .L1", "a jump on a carry that is not known"},
     {"call #g\njeq .L1", "a jump on a flag that is not known"},
     {"xor r12, r13\nmov r2, r14", "the status register is read where its flags are not known"},

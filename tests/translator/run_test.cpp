@@ -119,6 +119,8 @@ const Case cases[] = {
     {"add.b between two registers without halves",
      "push r9\npush r10\nmov r12, r9\nmov r13, r10\nadd.b r9, r10\nmov r10, r12\npop r10\npop r9",
      {0x12F0, 0x3420, 0, 0}, {0x0010}},
+    {"an immediate byte into a register in memory, then a word read", "mov #-1, r5\nmov.b #2, r5\nmov r5, r12", {0, 0, 0, 0}, {2}},
+    {"rla.b of a register in memory: the byte's carry", "mov r12, r5\nrla.b r5\nmov r2, r14\nmov r5, r12", {0x0180, 0, 0, 0}, {0, {}, C | Z | V}},
     {"add.b on a register in memory",
      "mov r12, r5\nadd.b #16, r5\nmov r5, r12", {0x12F8, 0, 0, 0}, {0x0008}},
     {"cmp.b and tst.b", "cmp.b #1, r12\nmov r2, r13\ntst.b r14\nmov r2, r15", {0x0201, 0, 0x0180, 0}, {{}, C | Z, {}, C | N}},
