@@ -144,6 +144,8 @@ const Lowering rules[] = {
     {"jlo after cmp", "cmp r13, r12\njlo .L1\n.L1:", "cmpw %bx, %cx\njc .L1\n.L1:"},
     {"jhs after add", "add r13, r12\njhs .L1\n.L1:", "addw %bx, %cx\njc .L1\n.L1:"},
     {"jlo after and", "and r13, r12\njlo .L1\n.L1:", "andw %bx, %cx\njz .L1\n.L1:"},
+    {"the jumps' other names", "cmp r13, r12\njz .L1\njnz .L1\njc .L1\njnc .L1\n.L1:",
+     "cmpw %bx, %cx\nje .L1\njne .L1\njnc .L1\njc .L1\n.L1:"},
     {"jn, jge, jl", "cmp r13, r12\njn .L1\njge .L1\njl .L1\n.L1:",
      "cmpw %bx, %cx\njs .L1\njge .L1\njl .L1\n.L1:"},
     {"a jump table", "br .LT(r13)\n.L1:\n\t.section .rodata\n.LT:\n\t.short .L1\n\t.text",

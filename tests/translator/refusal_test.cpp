@@ -83,6 +83,9 @@ const Refusal refusals[] = {
     {"cmp r12, r13\njeq .LJ\nadd r12, r13\n.LJ:\nmov r2, r14", "the status register is read where the carry is not known"},
     {"tst r12\nmov.b r2, r14", "a byte read of the status register is not known"},
     {"call #g\nrrc r13", "rrc where the carry is not known"},
+    // rcr leaves ZF and SF as they were: rrc's Z and N are in no 8086 flag.
+    {"setc\nrrc r12\nmov r2, r14", "the status register is read where its flags are not known"},
+    {"setc\nrrc r12\njeq .L1", "a jump on a flag that is not known"},
     {"and r12, r13\naddc r12, r13", "addc where the carry is not known"},
     {"cmp r12, r13\njeq nowhere", "a conditional jump out of the code"},
     {"jmp .Lnowhere", "a jump to a label that is not in the code"},

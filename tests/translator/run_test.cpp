@@ -54,6 +54,7 @@ const Case cases[] = {
     {"and to zero", "and r13, r12\nmov r2, r14", {0x00F0, 0x0F0F, 0, 0}, {0, {}, Z}},
     {"and, negative", "and r13, r12\nmov r2, r14", {0x8001, 0x8000, 0, 0}, {0x8000, {}, C | N}},
     {"bit leaves its destination", "bit r13, r12\nmov r2, r14", {0x00F0, 0x0010, 0, 0}, {0x00F0, {}, C}},
+    {"bit.b leaves its register's high byte", "bit.b #1, r12\nmov r2, r14", {0x1201, 0, 0, 0}, {0x1201, {}, C}},
     {"bit #1 and jne", "bit #1, r12\njne .LA\nmov #0, r12\njmp .LB\n.LA:\nmov #1, r12\n.LB:", {3, 0, 0, 0}, {1}},
     {"xor and jhs (not zero)", "xor r13, r12\njhs .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0xFFFF, 0x00FF, 9, 0}, {0xFF00, {}, 1}},
     {"xor to zero and jeq", "xor r13, r12\njeq .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0x1234, 0x1234, 9, 0}, {0, {}, 1}},
