@@ -77,6 +77,7 @@ void print_order_form(const Order& order, const PriceLines& lines) {
     write_script(channel_printer, form_head);
     write_summary(channel_printer, order, lines);
     write_script(channel_printer, form_tail);
+    platform::close_printer();
 }
 
 void ask_to_print(const Order& order, const PriceLines& lines) {
