@@ -30,4 +30,10 @@ Text format_decimal(uint32_t value, uint16_t width = 0, char fill = ' ');
 inline Text format_decimal(uint16_t value) { return format_decimal(uint32_t{value}); }
 inline Text format_decimal(uint8_t value) { return format_decimal(uint32_t{value}); }
 
+// The fixed-width form by its name: `value` right-aligned in `width`
+// columns (1 to 10) of `fill`.
+inline Text format_fixed(uint32_t value, uint16_t width, char fill) {
+    return format_decimal(value, width, fill);
+}
+
 }  // namespace qdx

@@ -147,7 +147,7 @@ const Fixed fixed[] = {
 class FormatFixedCases : public testing::TestWithParam<Fixed> {};
 
 TEST_P(FormatFixedCases, BlanksLeadingZerosButNeverTheLastCharacter) {
-    EXPECT_EQ(str(qdx::format_decimal(GetParam().value, GetParam().width, ' ')), GetParam().field);
+    EXPECT_EQ(str(qdx::format_fixed(GetParam().value, GetParam().width, ' ')), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatFixed, FormatFixedCases, testing::ValuesIn(fixed), case_name);
@@ -155,13 +155,13 @@ INSTANTIATE_TEST_SUITE_P(FormatFixed, FormatFixedCases, testing::ValuesIn(fixed)
 // Whatever was converted last, the field holds its own value.
 TEST(FormatFixed, PadsItsOwnValueNotTheLastConverted) {
     qdx::format_decimal(uint32_t{987654321});
-    EXPECT_EQ(str(qdx::format_decimal(42, 4, ' ')), "  42");
+    EXPECT_EQ(str(qdx::format_fixed(42, 4, ' ')), "  42");
     qdx::format_decimal(uint32_t{7});
-    EXPECT_EQ(str(qdx::format_decimal(1005, 3, ' ')), "  5");
+    EXPECT_EQ(str(qdx::format_fixed(1005, 3, ' ')), "  5");
 }
 
 TEST(FormatFixed, WorksInPlaceOnTheImage) {
-    qdx::Text t = qdx::format_decimal(42, 4, '*');
+    qdx::Text t = qdx::format_fixed(42, 4, '*');
     EXPECT_EQ(str(t), "**42");
     EXPECT_EQ(image(), "000000**42");
     EXPECT_EQ(t.data, qdx::digit_image + 6);
