@@ -333,6 +333,8 @@ hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uin
     return posix::write_all(channel, data, count);
 }
 
+hosted::WriteResult hosted::close_fd4() { return close_form_file(); }
+
 // A terminal that the answers are typed at echoes them, the last one's
 // Enter ending the prompt's line.
 void hosted::start_error_line() {
