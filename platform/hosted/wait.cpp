@@ -42,7 +42,6 @@ void keep_bad_setting(const char* seconds) {
 }
 
 void tell_bad_setting() {
-    if (bad_setting.told || !bad_setting.seen) return;
     bad_setting.told = true;
     say("qdx: QDX_WAIT_SECONDS=\"");
     say(bad_setting.value);
