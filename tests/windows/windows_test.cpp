@@ -280,6 +280,30 @@ TEST(WindowsProgram, ALockedFormFileIsWaitedForAndSaid) {
     unlink(forms.c_str());
 }
 
+// Standard error on standard output's file (2>&1), the dialog's last
+// prompt unanswered there: the wait's lines start a line of their own, and
+// the dialog's bytes are as they are. (At a console, windows_console_test.)
+TEST(WindowsProgram, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
+    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string forms = temp_path("qdx-forms");
+    files::write_file(forms, form);
+    process::Options o;
+    o.input = printed_order;
+    o.timeout_seconds = 60;
+    o.error_to_output = true;
+    HeldLock lock(forms);
+    ASSERT_TRUE(lock.held());
+    const process::Result r = run_windows_appending(o, forms, {"QDX_WAIT_SECONDS=2"});
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y') + "\r\n" +
+                         "qdx: waiting for the form file, which another program has locked; "
+                         "Ctrl-C stops the wait\r\n"
+                         "qdx: the order form was not printed: the form file stayed locked by "
+                         "another program\r\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(files::read_file(forms), form);
+    unlink(forms.c_str());
+}
+
 // ---- The Windows zip --------------------------------------------------------
 
 TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
