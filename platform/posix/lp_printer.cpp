@@ -4,6 +4,7 @@
 // can tell a machine without a printer in the buyer's words. `LPDEST` or
 // `PRINTER` choose the printer, as lp has it.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
@@ -83,7 +84,7 @@ LpEnd wait_for_lp(int* status) {
 
 hosted::PrinterFault hosted::printer_start() {
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
         return printer_error("cannot start lp: ", static_cast<uint32_t>(errno));
     int lp_end = posix::move_high(ends[0]);
     int own_end = posix::move_high(ends[1]);
@@ -93,6 +94,12 @@ hosted::PrinterFault hosted::printer_start() {
         if (own_end >= 0) close(own_end);
         return printer_error("cannot start lp: ", error);
     }
+    // Neither end goes through lp's exec (lp gets its end as 0 and 2):
+    // marked here, as not every system's socketpair takes a close-on-exec
+    // flag. The program starts no thread, so no exec comes between; on an
+    // open descriptor F_SETFD cannot fail.
+    fcntl(lp_end, F_SETFD, FD_CLOEXEC);
+    fcntl(own_end, F_SETFD, FD_CLOEXEC);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
