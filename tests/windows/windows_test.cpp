@@ -316,9 +316,9 @@ TEST(WindowsProgram, TwoRunsAppendingAtOnceUnderFullLoadKeepEveryForm) {
         expect_appended(first_result, expected::screen(6, 2, 'Y'), "6-2-Y");
         expect_appended(second_result, expected::screen(1, 1, 'Y'), "1-1-Y");
         const std::string all = files::read_file(forms);
-        ASSERT_TRUE(all == before + one + other || all == before + other + one)
+        EXPECT_TRUE(all == before + one + other || all == before + other + one)
             << where_the_forms_are(all, {{"999-999-N", before}, {"6-2-Y", one}, {"1-1-Y", other}});
-        if (HasFailure()) break;
+        if (HasFailure()) break;  // the first round that fails tells it all
     }
     unlink(forms.c_str());
 }
