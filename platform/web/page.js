@@ -169,30 +169,30 @@
     return [top, top + (v ? v.height : innerHeight)];
   }
 
-  // Scrolls the least that shows everything from `top` down to `need`, and
-  // down to `want` where that fits too; where not even `need` fits, `top`
-  // stays in view, at the top.
-  function reveal(top, need, want) {
+  // Scrolls the least that shows everything from `top` down to `bottom`;
+  // where it does not all fit, `top` goes to the top, and as much as fits
+  // below it is seen.
+  function reveal(top, bottom) {
     const [viewTop, viewBottom] = view();
-    const bottom = want - top <= viewBottom - viewTop ? want : need;
     let by = Math.max(0, bottom - viewBottom);
     if (top - by < viewTop) by = top - viewTop;
     if (Math.abs(by) >= 1) window.scrollBy(0, by);
   }
 
   // What the buyer needs in view: while a question waits, the question,
-  // the hint of an answer not taken and the box together, with the buttons
-  // below where they fit; at the end, what it says and its buttons. While
-  // the program writes (a long paste), the page stays at its foot, as a
-  // terminal does: the buttons stand still as the dialog grows above them.
+  // the hint of an answer not taken and the box together (the style sheet
+  // puts them in that order, and keeps them small enough to fit), with the
+  // buttons below where they fit; at the end, what it says and its
+  // buttons. While the program writes (a long paste), the page stays at
+  // its foot, as a terminal does: the buttons stand still as the dialog
+  // grows above them.
   function revealNow() {
     scrollWanted = false;
     const under = endButtons.getBoundingClientRect().bottom;
     if (run && run.over) {
-      reveal(status.getBoundingClientRect().top, under, under);
+      reveal(status.getBoundingClientRect().top, under);
     } else if (answerForm.dataset.waiting) {
-      const box = Math.max(answer.getBoundingClientRect().bottom, hint.getBoundingClientRect().bottom);
-      reveal(questionTop(), box, under);
+      reveal(questionTop(), under);
     } else {
       window.scrollBy(0, under - view()[1]);
     }
@@ -210,8 +210,8 @@
 
   function newRun() {
     return {
-      lines: [],         // the answers sent, from lines[next] on not yet read;
-      next: 0,           // null for the end of the input
+      lines: [],         // the answers sent, from lines[next] on not yet read
+      next: 0,
       bytes: encoder.encode(''),  // what is left of the answer being read
       wake: null,        // resolves a read that waits
       form: [],          // what the program printed
@@ -224,10 +224,10 @@
   }
 
   // The next bytes of the answers sent, at most `count`; null when none has
-  // been sent. A page has no end of input: the program waits for the next
-  // answer however long it takes. Each answer is shown, after the prompt it answers, as the
-  // program comes to read it: of a paste, no more lines are in the dialog
-  // than the program read.
+  // been sent: a page has no end of input, and the program waits for the
+  // next answer however long it takes. Each answer is shown, after the
+  // prompt it answers, as the program comes to read it: of a paste, no
+  // more lines are in the dialog than the program read.
   function take(r, count) {
     if (!r.bytes.length) {
       if (r.next === r.lines.length) {
@@ -273,15 +273,14 @@
     answer.setAttribute('aria-invalid', hint.textContent !== '');
   }
 
-  // A run given up by "Start again" reads nothing more, and writes nothing
-  // more to the page: it waits for ever, and is let go.
   const io = (r) => ({
     read(count) {
-      if (r !== run) return new Promise(() => {});
       // A long paste is read a slice at a time, of a few lines and a few
       // milliseconds: the page has its turn between them, lays out no
       // more than those lines, and stays responsive.
       if (r.next < r.lines.length && !r.bytes.length && (now() - r.slice > 15 || r.taken > 200)) {
+        // A run given up by "Start again" meanwhile (the only other way
+        // it goes on is an answer sent to it) waits for ever, and is let go.
         return new Promise((resolve) => setTimeout(() => {
           if (r !== run) return;
           r.slice = now();
@@ -309,7 +308,6 @@
       });
     },
     write(channel, bytes) {
-      if (r !== run) return;
       if (channel === 4) {
         r.form.push(bytes);
         return;

@@ -590,8 +590,38 @@ TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
     }
 }
 
+// The on-screen keyboard coming up once the question is on screen (the
+// visual viewport 844 px tall, then 450): the question, the hint and the
+// box are brought back into view together, at the default font and at 32 px.
+TEST_P(Browser, TheKeyboardComingUpKeepsTheQuestionInView) {
+    const Engine& engine = GetParam();
+    if (std::string(engine.name) == "webkit") GTEST_SKIP() << "WebKit's driver sizes the window only";
+    QDX_NEED_ENGINE(engine);
+    using namespace expected;
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{}, std::vector<std::string>{"QDX_DEFAULT_FONT_SIZE=32"}}) {
+        OutDir out;
+        ASSERT_EQ(run_browser(engine,
+                              "viewport 390 844\nspacing\nagain\ntype 0\nlook low\nviewport 390 450\n"
+                              "look up\n",
+                              out.path, env),
+                  "");
+        for (const char* stage : {"low", "up"}) {
+            const std::string look = out.file(std::string("look-") + stage + ".txt");
+            const std::string what = std::string(stage) + (env.empty() ? "" : ", 32 px") + ": " + look;
+            EXPECT_EQ(look_value(look, "view"), std::string(stage) == "up" ? 450 : 844) << what;
+            EXPECT_FALSE(look_text(look, "hint").empty()) << what;
+            EXPECT_EQ(look_value(look, "questionInView"), 1) << what;
+            EXPECT_EQ(look_value(look, "hintInView"), 1) << what;
+            EXPECT_EQ(look_value(look, "boxInView"), 1) << what;
+        }
+        EXPECT_EQ(out.file("errors.txt"), "");
+    }
+}
+
 // "Start again" during the order: at a later question, at a refused
-// answer, and while a long paste is still being read. Each gives a fresh
+// answer, while a long paste is still being read, and while the program
+// is still being made ready (its module held). Each gives a fresh
 // order at the copies question, the box focused and in view; nothing of the
 // order left is shown or taken in the new one.
 TEST_P(Browser, StartAgainDuringTheOrder) {
@@ -610,6 +640,7 @@ TEST_P(Browser, StartAgainDuringTheOrder) {
         steps += "again\nwait\npaste " + many + "\nactivate #again\nwait\nlook after-paste\n"
                  "type 3\ntype 2\ntype y\ntype n\nend\n";
     }
+    steps += "hold\nrelease\nagain\nrelease\nrelease\ntype 2\ntype 1\ntype y\ntype n\nend\n";
     OutDir out;
     ASSERT_EQ(run_browser(engine, steps, out.path), "");
     EXPECT_FALSE(look_text(out.file("look-left.txt"), "hint").empty());
@@ -627,6 +658,8 @@ TEST_P(Browser, StartAgainDuringTheOrder) {
     EXPECT_EQ(out.file("transcript-1.txt"), as_shown(answered(5, 1, "y") + "n\n"));
     EXPECT_EQ(out.file("transcript-2.txt"), as_shown(answered(4, 1, "n") + "n\n"));
     if (pasting) EXPECT_EQ(out.file("transcript-3.txt"), as_shown(answered(3, 2, "y") + "n\n"));
+    const std::string held = pasting ? "4" : "3";
+    EXPECT_EQ(out.file("transcript-" + held + ".txt"), as_shown(answered(2, 1, "y") + "n\n"));
     for (const char* n : {"1", "2"}) EXPECT_EQ(out.file(std::string("exit-") + n + ".txt"), "0");
     EXPECT_EQ(out.file("errors.txt"), "");
 }
