@@ -562,7 +562,8 @@ TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
         ASSERT_EQ(run_browser(engine, steps, out.path, env), "");
         for (size_t l = 0; l < layouts.size(); ++l) {
             const std::string name = layouts[l].name + font;
-            EXPECT_EQ(out.file("transcript-" + std::to_string(l + 1) + ".txt"), as_shown(transcript))
+            EXPECT_EQ(out.file("transcript-" + std::to_string(l + 1) + ".txt"),
+                      as_shown(transcript))
                 << name;
             for (size_t a = 0; a <= answers.size(); ++a) {
                 const std::string look =
@@ -595,20 +596,22 @@ TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
 // box are brought back into view together, at the default font and at 32 px.
 TEST_P(Browser, TheKeyboardComingUpKeepsTheQuestionInView) {
     const Engine& engine = GetParam();
-    if (std::string(engine.name) == "webkit") GTEST_SKIP() << "WebKit's driver sizes the window only";
+    if (std::string(engine.name) == "webkit")
+        GTEST_SKIP() << "WebKit's driver sizes the window only";
     QDX_NEED_ENGINE(engine);
     using namespace expected;
     for (const std::vector<std::string>& env :
          {std::vector<std::string>{}, std::vector<std::string>{"QDX_DEFAULT_FONT_SIZE=32"}}) {
         OutDir out;
         ASSERT_EQ(run_browser(engine,
-                              "viewport 390 844\nspacing\nagain\ntype 0\nlook low\nviewport 390 450\n"
-                              "look up\n",
+                              "viewport 390 844\nspacing\nagain\ntype 0\nlook low\n"
+                              "viewport 390 450\nlook up\n",
                               out.path, env),
                   "");
         for (const char* stage : {"low", "up"}) {
             const std::string look = out.file(std::string("look-") + stage + ".txt");
-            const std::string what = std::string(stage) + (env.empty() ? "" : ", 32 px") + ": " + look;
+            const std::string what =
+                std::string(stage) + (env.empty() ? "" : ", 32 px") + ": " + look;
             EXPECT_EQ(look_value(look, "view"), std::string(stage) == "up" ? 450 : 844) << what;
             EXPECT_FALSE(look_text(look, "hint").empty()) << what;
             EXPECT_EQ(look_value(look, "questionInView"), 1) << what;
@@ -692,14 +695,16 @@ TEST_P(Browser, ThePagePrintsTheOrderAsShown) {
     auto words = [&trimmed](std::string line) {
         line = std::regex_replace(line, std::regex(" +"), " ");
         const size_t from = line.find_first_not_of(trimmed);
-        return from == std::string::npos ? "" : line.substr(from, line.find_last_not_of(trimmed) - from + 1);
+        if (from == std::string::npos) return std::string();
+        return line.substr(from, line.find_last_not_of(trimmed) - from + 1);
     };
     for (const char* stage : {"summary", "end"}) {
         const std::string printed = pdf_text(out.path + "/print-" + stage + ".pdf");
         const std::string what = std::string(stage) + ":\n" + printed;
         for (const std::string& said : {banner, notice, copies_prompt, diskettes_question(6),
                                         delivery_question, print_question})
-            EXPECT_NE(printed.find(words(said)), std::string::npos) << words(said) << " in " << what;
+            EXPECT_NE(printed.find(words(said)), std::string::npos)
+                << words(said) << " in " << what;
         // Every line of the summary, its label and its amount.
         for (const std::string& line : lines_of(summary(6, 2, 'Y'))) {
             std::smatch m;
@@ -721,7 +726,8 @@ TEST_P(Browser, ThePagePrintsTheOrderAsShown) {
 // A browser whose default font is 32 px: the dialog grows with it.
 TEST_P(Browser, ALargerDefaultFontGrowsTheDialog) {
     const Engine& engine = GetParam();
-    if (std::string(engine.name) == "webkit") GTEST_SKIP() << "set in Chromium's and Firefox's profiles";
+    if (std::string(engine.name) == "webkit")
+        GTEST_SKIP() << "set in Chromium's and Firefox's profiles";
     QDX_NEED_ENGINE(engine);
     OutDir out;
     ASSERT_EQ(run_browser(engine, "wait\nlook big\n", out.path, {"QDX_DEFAULT_FONT_SIZE=32"}), "");
@@ -759,10 +765,11 @@ TEST_P(Browser, ALargePasteIsTakenWhole) {
 
 // The summary as readable as the questions, 320 and 390 px wide, at the
 // browser's text size, with the text spacing a reader may set and (in
-// Chromium and Firefox, whose profiles set it) a 32 px default font: each line at the
-// questions' size, every amount on screen with its right end under the
-// others', no dot leader, nothing wider than the screen nor scrolling
-// sideways, axe-core clean. What the dialog holds stays the terminal's bytes.
+// Chromium and Firefox, whose profiles set it) a 32 px default font: each
+// line at the questions' size, every amount on screen with its right end
+// under the others', no dot leader, nothing wider than the screen nor
+// scrolling sideways, axe-core clean. What the dialog holds stays the
+// terminal's bytes.
 TEST_P(Browser, TheSummaryIsAsReadableAsTheQuestions) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
