@@ -191,8 +191,7 @@ enum class Place : uint8_t { apart, screen, file };
 bool same_file(HANDLE one, HANDLE other) {
     FILE_ID_INFO a, b;
     if (GetFileInformationByHandleEx(one, FileIdInfo, &a, sizeof a) &&
-        GetFileInformationByHandleEx(other, FileIdInfo, &b, sizeof b))
-    {
+        GetFileInformationByHandleEx(other, FileIdInfo, &b, sizeof b)) {
         bool same = a.VolumeSerialNumber == b.VolumeSerialNumber;
         for (size_t i = 0; i < sizeof a.FileId.Identifier; ++i)
             same = same && a.FileId.Identifier[i] == b.FileId.Identifier[i];
