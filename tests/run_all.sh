@@ -41,25 +41,19 @@ failed=0
 rm -rf "$out"
 mkdir -p "$out/logs" "$out/stages" "$out/done"
 
-# Two pools of as many job slots as there are cores, however many builds
-# run at once: make's job server, a pipe each build's make takes a slot
-# from for each job past its first. The trees the longest chain of stages
-# waits for (stages 1 to 3) build from the first; the others from the
-# second, at a lower priority, on what the first leave of the machine. The
-# tests run without them.
-job_slots() {
-  local pool
-  pool=$(mktemp -u "$out/job-slots-XXXXXX")
-  mkfifo "$pool"
-  exec {slots}<>"$pool"
-  rm -f "$pool"
-  ((jobs > 1)) && printf "%$((jobs - 1))s" "" | tr ' ' + >&"$slots"
-}
-job_slots
-first_slots=$slots
-job_slots
-side_slots=$slots
-unset slots CMAKE_BUILD_PARALLEL_LEVEL MAKEFLAGS MFLAGS
+# One pool of as many job slots as there are cores for every build of the
+# run, however many run at once: make's job server, a pipe each build's
+# make takes a slot from for each job past its first. The tests run
+# without it.
+pool=$(mktemp -u "$out/job-slots-XXXXXX")
+mkfifo "$pool"
+exec {slots}<>"$pool"
+rm -f "$pool"
+((jobs > 1)) && printf "%$((jobs - 1))s" "" | tr ' ' + >&"$slots"
+unset CMAKE_BUILD_PARALLEL_LEVEL MAKEFLAGS MFLAGS
+# The trees the longest chain of stages waits for, built first: the other
+# trees are configured at once, and built once these are.
+first_trees=(windows web linux)
 
 # ---- How a stage runs: in the background, beside the others; quietly,
 # each command's output in logs/NAME.log, what the stage says in
@@ -118,17 +112,10 @@ after() {
     until [ -e "$out/done/$name.over" ]; do sleep 1; done
   done
 }
-# Stages the stages that run alone do not wait for: the fuzzers, which
-# run for their time at a low priority.
-background=()
-# Runs the command given once every stage started before this one is over,
-# but those in the background: alone, for figures of time that the other
-# stages' load would make.
+# Runs the command given once every stage started before this one is over:
+# alone, for figures of time that the other stages' load would change.
 alone() {
-  local name
-  for name in "${stages[@]}"; do
-    [[ " ${background[*]} " == *" $name "* ]] || after "$name"
-  done
+  after "${stages[@]}"
   stage_started=$SECONDS
   "$@"
 }
@@ -148,19 +135,20 @@ failed_command() {
 quietly() {
   local name=$1
   shift
-  if "$@" >"$out/logs/$name.log" 2>&1 {first_slots}>&- {side_slots}>&-; then return 0; fi
+  if "$@" >"$out/logs/$name.log" 2>&1 {slots}>&-; then return 0; fi
   failed_command "$name" "$@"
   return 1
 }
 
 # Builds the tree DIR (cmake --build options may follow), its output in
-# logs/NAME.log, its jobs from the first pool in a stage that sets
-# builds_first, else from the second; quietly, a failed test when it fails.
+# logs/NAME.log, its jobs from the run's pool, once the first trees are
+# built unless the stage builds one of them (builds_first); quietly, a
+# failed test when it fails.
 build() {
-  local name=$1 slots=$side_slots niceness=10
+  local name=$1
   shift
-  [ -z "${builds_first:-}" ] || { slots=$first_slots; niceness=0; }
-  if MAKEFLAGS="-j --jobserver-auth=$slots,$slots" nice -n "$niceness" cmake --build "$@" \
+  [ -n "${builds_first:-}" ] || built "${first_trees[@]}" || true
+  if MAKEFLAGS="-j --jobserver-auth=$slots,$slots" cmake --build "$@" \
        >"$out/logs/$name.log" 2>&1; then return 0; fi
   failed_command "$name" cmake --build "$@"
   return 1
@@ -190,7 +178,7 @@ run_tests() {
   shift 2
   local log=$out/logs/$name.log
   ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" >"$log" 2>&1 \
-    {first_slots}>&- {side_slots}>&-
+    {slots}>&-
   local line
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [[ $line =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
@@ -279,7 +267,7 @@ windows_stage() {
   # The prefix made while qdx.exe builds; wine's background processes are
   # started once with their handles on /dev/null, since they keep the
   # standard handles of the run that starts them.
-  { wineserver -p; wine cmd /c exit; } </dev/null >/dev/null 2>&1 {first_slots}>&- {side_slots}>&- &
+  { wineserver -p; wine cmd /c exit; } </dev/null >/dev/null 2>&1 {slots}>&- &
   local prefix=$! windows_built=""
   build_tree windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON && windows_built=yes
@@ -343,7 +331,9 @@ other_seller_ships_stage() {
   # five-digit total ships, made by dist from a copy of the tree, searched
   # for each value of the default settings; lintian --pedantic on its package.
   last_line() { tail -n 1 "$1"; }
-  run_check other-seller-ships last_line nice -n 10 bash tests/seller/other_seller.sh
+  built "${first_trees[@]}"
+  stage_started=$SECONDS
+  run_check other-seller-ships last_line bash tests/seller/other_seller.sh
 }
 stage other-seller-ships "5. What another seller ships holds nothing of the default seller" \
   other_seller_ships_stage
@@ -364,9 +354,7 @@ stage asan "6. The main suite under AddressSanitizer and UndefinedBehaviorSaniti
 fuzz_stage() {
   # The dialog on the core, and qdx.com (from stage 3) against the core. A
   # finding fails here; keep it in tests/fuzz/regressions. Their progress is
-  # in build-tests/fuzz/*.log. Both at once, beside the other stages, at a
-  # lower priority than the tests: they take what the tests leave of the
-  # machine for their time.
+  # in build-tests/fuzz/*.log. Both at once, beside the other stages.
   if ! built linux; then
     echo "FAILED: no qdx.com from stage 3 to fuzz"
     failed=$((failed + 1))
@@ -379,10 +367,10 @@ fuzz_stage() {
   mkdir -p "$out/fuzz/findings"
   for fuzzer in "${fuzzers[@]}"; do
     mkdir -p "$out/fuzz/corpus-$fuzzer"
-    nice -n 10 "$out/fuzz/tests/fuzz/$fuzzer" -max_total_time="$fuzz_seconds" -max_len=2048 \
+    "$out/fuzz/tests/fuzz/$fuzzer" -max_total_time="$fuzz_seconds" -max_len=2048 \
       -print_final_stats=1 -artifact_prefix="$out/fuzz/findings/$fuzzer-" \
       "$out/fuzz/corpus-$fuzzer" tests/fuzz/corpus tests/fuzz/regressions \
-      >"$out/fuzz/$fuzzer.log" 2>&1 {first_slots}>&- {side_slots}>&- &
+      >"$out/fuzz/$fuzzer.log" 2>&1 {slots}>&- &
     pids+=("$!")
   done
   for i in "${!fuzzers[@]}"; do
@@ -400,14 +388,13 @@ fuzz_stage() {
   done
 }
 stage fuzz "7. The fuzzers: the seeds and kept findings, then ${fuzz_seconds} s of each" fuzz_stage
-background+=(fuzz)
 
 clang19_stage() {
   # The same sources through a newer clang than the default; stage 3 runs
   # the translator's programs through every installed clang.
   if command -v clang++-19 >/dev/null ||
      install_missing clang-19 llvm-19 >"$out/logs/install-clang19.log" 2>&1 \
-       {first_slots}>&- {side_slots}>&-; then
+       {slots}>&-; then
     if quietly clang19-configure cmake -S . -B "$out/clang19" -DCMAKE_BUILD_TYPE=Release \
          -DQDX_TESTS=ON -DQDX_WERROR=ON -DQDX_DOS_CLANG=clang++-19 &&
        build clang19-build "$out/clang19" --target dos_tests translator_tests; then
