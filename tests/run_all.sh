@@ -77,11 +77,12 @@ stage() {
   local stage_name=$1 title=$2
   shift 2
   (
-    passed=0 failed=0 making=() stage_started=$SECONDS
-    # However it ends: a tree it was to build and did not is failed for
-    # those who wait for it, and the stage is over, when it ran noted.
+    passed=0 failed=0 making=() stage_started=$SECONDS this_stage=$stage_name
+    # However it ends, even on an error of this script: a tree it was to
+    # build and did not is failed for those who wait for it, and the stage
+    # is over, when it ran noted.
     trap 'for tree in "${making[@]}"; do [ -e "$out/done/$tree" ] || mark "$tree" failed; done
-          echo "$stage_name $stage_started $SECONDS" >"$out/done/$stage_name.over"' EXIT
+          echo "$this_stage $stage_started $SECONDS" >"$out/done/$this_stage.over"' EXIT
     echo
     echo "==== $title"
     "$@"
