@@ -14,7 +14,7 @@
 #
 # QDX_FUZZ_SECONDS: how long each fuzzer runs (default 60).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$PWD
 out=$root/build-tests
 fuzz_seconds=${QDX_FUZZ_SECONDS:-60}
@@ -425,6 +425,9 @@ bench_stage() {
   run_check bench bench_line env QDX_BENCH_DIR="$out" QDX_BENCH_BUILT=1 python3 bench/run
 }
 stage bench "10. What the program costs, against its targets, alone" alone bench_stage
+
+# Stopped (Ctrl-C), the stages stop too.
+trap 'kill "${stage_pids[@]}" 2>/dev/null; exit 130' INT TERM
 
 # ---- Each stage's lines when it has ended, in the order above, and its counts.
 for i in "${!stages[@]}"; do
