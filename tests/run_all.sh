@@ -426,8 +426,18 @@ bench_stage() {
 }
 stage bench "10. What the program costs, against its targets, alone" alone bench_stage
 
-# Stopped (Ctrl-C), the stages stop too.
-trap 'kill "${stage_pids[@]}" 2>/dev/null; exit 130' INT TERM
+# Stopped (Ctrl-C, or a signal to this script alone), the stages stop too,
+# and what they started.
+stop_all() {
+  local pid children
+  for pid in "$@"; do
+    children=$(ps -o pid= --ppid "$pid")
+    kill "$pid" 2>/dev/null
+    # shellcheck disable=SC2086
+    [ -z "$children" ] || stop_all $children
+  done
+}
+trap 'stop_all "${stage_pids[@]}"; exit 130' INT TERM
 
 # ---- Each stage's lines when it has ended, in the order above, and its counts.
 for i in "${!stages[@]}"; do
