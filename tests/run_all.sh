@@ -261,6 +261,19 @@ trap 'stop_wine' EXIT
 export WINEPREFIX="$out/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 
+# Stopped (Ctrl-C, or a signal to this script alone), the stages stop too,
+# and what they started.
+stop_all() {
+  local pid children
+  for pid in "$@"; do
+    children=$(ps -o pid= --ppid "$pid")
+    kill "$pid" 2>/dev/null
+    # shellcheck disable=SC2086
+    [ -z "$children" ] || stop_all $children
+  done
+}
+trap 'stop_all "${stage_pids[@]}"; exit 130' INT TERM
+
 # ---- The stages.
 
 windows_stage() {
@@ -425,19 +438,6 @@ bench_stage() {
   run_check bench bench_line env QDX_BENCH_DIR="$out" QDX_BENCH_BUILT=1 python3 bench/run
 }
 stage bench "10. What the program costs, against its targets, alone" alone bench_stage
-
-# Stopped (Ctrl-C, or a signal to this script alone), the stages stop too,
-# and what they started.
-stop_all() {
-  local pid children
-  for pid in "$@"; do
-    children=$(ps -o pid= --ppid "$pid")
-    kill "$pid" 2>/dev/null
-    # shellcheck disable=SC2086
-    [ -z "$children" ] || stop_all $children
-  done
-}
-trap 'stop_all "${stage_pids[@]}"; exit 130' INT TERM
 
 # ---- Each stage's lines when it has ended, in the order above, and its counts.
 for i in "${!stages[@]}"; do
