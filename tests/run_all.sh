@@ -222,6 +222,25 @@ run_check() {
   fi
 }
 
+# Runs the GoogleTest program PROGRAM in DIR in as many parts at once as
+# there are cores (GoogleTest's shards), each part's output in
+# logs/NAME-part-N.log, then all of them here, the failing parts' last;
+# fails when a part fails.
+in_parts() {
+  local name=$1 dir=$2 program=$3 part all=0 pids=() failing=()
+  for ((part = 0; part < jobs; part++)); do
+    env -C "$dir" GTEST_TOTAL_SHARDS="$jobs" GTEST_SHARD_INDEX="$part" "./$program" \
+      >"$out/logs/$name-part-$part.log" 2>&1 &
+    pids+=("$!")
+  done
+  for part in "${!pids[@]}"; do
+    if wait "${pids[part]}"; then cat "$out/logs/$name-part-$part.log"
+    else failing+=("$part") all=1; fi
+  done
+  for part in "${failing[@]}"; do cat "$out/logs/$name-part-$part.log"; done
+  return "$all"
+}
+
 # Everything the tests need, installed where it is missing.
 install_all() {
   install_missing cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev \
@@ -332,7 +351,7 @@ other_seller_stage() {
        -DQDX_TESTS=ON -DQDX_WERROR=ON -DQDX_SELLER="$root/tests/seller/other_seller.hpp" &&
      build other-build "$out/other-seller" --target core_tests program_tests dos_tests; then
     for t in core_tests program_tests dos_tests; do
-      run_check "other-$t" other_line env -C "$out/other-seller/tests" "./$t"
+      run_check "other-$t" other_line in_parts "other-$t" "$out/other-seller/tests" "$t"
     done
     run_tests other-compile-checks "$out/other-seller" -R '^CompileChecks\.'
   fi
