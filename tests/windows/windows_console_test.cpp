@@ -242,7 +242,7 @@ TEST(WindowsConsole, CtrlZAtAQuestionEndsTheInput) {
 // console was echoed with its Enter, which ended the prompt's line; answers
 // from a pipe left the line open after the prompt.
 TEST(WindowsConsole, TheWaitsNoticeStartsALineOfItsOwn) {
-    if (!console_tools()) GTEST_SKIP() << "no Xvfb, xdotool or wineconsole";
+    if (!console_tools()) QDX_CANNOT_RUN() << "the console tests need Xvfb, xdotool and wineconsole";
     const std::string print_prompt = "Print Order Form? (Y/N) : ";
     const std::string waited = "qdx: waiting for the form file, which another program has "
                                "locked; Ctrl-C stops the wait"
