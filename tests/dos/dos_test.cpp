@@ -105,11 +105,12 @@ TEST(DosProgram, IsSmall) {
     EXPECT_LE(static_cast<long>(image.size()), 3600 + (beyond > 0 ? beyond : 0));
 }
 
-// Exactly the size recorded for the clang that built it, from the shipped
-// settings: a change that moves it moves the figure with it.
+// Exactly the size recorded for the clang that built it, from the default
+// settings: a change that moves it moves the figure with it. Another
+// seller's texts are other sizes, held to their limit by IsSmall.
 TEST(DosProgram, IsItsRecordedSize) {
     ASSERT_FALSE(image.empty());
-    if (!QDX_SHIPPED_SELLER) GTEST_SKIP() << "built from another seller's settings";
+    if (!expected::default_seller()) GTEST_SKIP() << "built from another seller's settings";
     const long size = static_cast<long>(image.size());
     for (const recorded::ComSize& r : recorded::com_sizes) {
         if (r.clang != QDX_COM_CLANG) continue;

@@ -164,8 +164,7 @@ TEST(Docs, CarryTheVersionAndTheWorkedExampleAsTheProgramShowsIt) {
 // With the default settings, the generated documents read as their
 // templates say with the default values in their places.
 TEST(Docs, WithTheDefaultSellerTheyShowTheDefaultValues) {
-    if (setting("payee_name") != "Maplewick Softworks" || product != "QDX" || version != "1.1")
-        GTEST_SKIP() << "another seller's settings";
+    if (!expected::default_seller()) GTEST_SKIP() << "another seller's settings";
     const std::string man = files::read_file(binary + "/qdx.1");
     EXPECT_NE(man.find("The summary prices the first copy at 28 dollars and the further copies from\n"
                        "a price list: the 2nd to 5th at 22 dollars each, the 6th to 10th at 18, "

@@ -616,7 +616,8 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
                           "axe summary\ntype n\nend\nax end\naxe end\n",
                           out.path),
               "");
-    const std::string hint = "That answer was not taken. (1-999): a whole number from 1 to 999.";
+    const std::string hint = "That answer was not taken. (1-" + most_text +
+                             "): a whole number from 1 to " + most_text + ".";
     auto box = [](const std::string& description, bool invalid) {
         return "#answer\ttextbox\t\"Your answer\"\t\"" + description + "\"\tinvalid=" +
                (invalid ? "true" : "false");
@@ -647,9 +648,23 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
     const std::string summary_tree = out.file("ax-summary.txt");
     EXPECT_NE(ax_line(summary_tree, "#yes\tbutton\t\"Yes\"\t\"Print Order Form? (Y/N)\""), "");
     EXPECT_NE(ax_line(summary_tree, "#no\tbutton\t\"No\"\t\"Print Order Form? (Y/N)\""), "");
-    for (const char* line : {"Subtotal: $134.00", "Total: $135.00, taxes included"})
-        EXPECT_NE(ax_line(summary_tree, std::string("\tStaticText\t\"") + line + "\""), "")
-            << line << " in\n" << summary_tree;
+    // The subtotal and the total as they are said, from the summary's own
+    // lines: "Subtotal: $134.00", "Total: $135.00, taxes included" for the
+    // default settings.
+    size_t summary_amounts = 0;
+    for (const std::string& line : lines_of(summary(6, 2, 'Y'))) {
+        if (line.find('$') == std::string::npos) continue;
+        ++summary_amounts;
+        const std::string label = line.substr(line.find_first_not_of(' '));
+        const size_t figure = line.find_first_not_of(' ', line.find('$') + 1);
+        const std::string amount = line.substr(figure, line.find(' ', figure) - figure);
+        std::string said;
+        if (label.rfind("Subtotal:", 0) == 0) said = "Subtotal: $" + amount;
+        if (label.rfind("Total:", 0) == 0) said = "Total: $" + amount + ", taxes included";
+        if (!said.empty())
+            EXPECT_NE(ax_line(summary_tree, "\tStaticText\t\"" + said + "\""), "")
+                << said << " in\n" << summary_tree;
+    }
     // One text for each of the summary's lines with an amount, and none of
     // its rules or leaders.
     size_t amounts = 0;
@@ -660,7 +675,7 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
         EXPECT_EQ(line.find("--"), std::string::npos) << line;
         EXPECT_EQ(line.find(".."), std::string::npos) << line;
     }
-    EXPECT_EQ(amounts, 7u) << summary_tree;
+    EXPECT_EQ(amounts, summary_amounts) << summary_tree;
     // The end: the box is closed, described by nothing.
     EXPECT_EQ(ax_line(out.file("ax-end.txt"), "#answer\t").find("\t\"Your answer\"\t\"\""),
               std::string("#answer\ttextbox").size())
