@@ -1,7 +1,8 @@
 # What a seller sees when a setting cannot work: the build is configured
 # with an edited copy of the seller's settings, and it must stop, saying
-# what is wrong once, at the setting's line of that file; at a limit it
-# must build, and the program price the largest order to the dollar.
+# what is wrong once, at the setting's line of that file, and leave no
+# file that dist made before in its dist folder; at a limit it must build,
+# and the program price the largest order to the dollar.
 #   cmake -DSOURCE_DIR=<tree> -DSELLER=<seller.hpp> -DFACTS=<facts.cmake> -DWORK_DIR=<scratch>
 #         -P seller_check.cmake
 # FACTS is the build's reading of SELLER (cmake/seller.cmake).
@@ -44,8 +45,10 @@ endfunction()
 
 set(failed 0)
 # Configured with `text`, the build stops and says `says` once, at the
-# line where `mark` stands.
+# line where `mark` stands; and what dist made there before is gone.
 function(expect_refused name text mark says)
+  set(earlier ${WORK_DIR}/${name}/build/dist/qdx_1.0-1_amd64.deb)
+  file(WRITE ${earlier} "made for the settings before")
   configure(${name} "${text}" code output)
   line_of("${text}" "${mark}" line)
   set(wanted "${WORK_DIR}/${name}/seller.hpp:${line}: ${says}")
@@ -54,6 +57,8 @@ function(expect_refused name text mark says)
   if(code EQUAL 0 OR first EQUAL -1 OR NOT first EQUAL last)
     message(SEND_ERROR "${name}: the build did not stop saying, once,\n  ${wanted}\n"
                        "it said (exit ${code}):\n${output}")
+  elseif(EXISTS ${earlier})
+    message(SEND_ERROR "${name}: the refused build left ${earlier}, made before")
   else()
     message(STATUS "refused as it must be, once: ${name}")
   endif()
