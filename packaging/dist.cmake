@@ -18,25 +18,7 @@ foreach(variable SOURCE_DIR BINARY_DIR DIST_DIR PRODUCT VERSION QDX QDX_COM WEB_
   endif()
 endforeach()
 string(REPLACE "," ";" PARTS "${PARTS}")
-# Words wrapped to lines of at most `width` characters, each line after
-# `indent`, for a package's description.
-function(qdx_wrap text width indent out)
-  string(REPLACE " " ";" words "${text}")
-  set(lines "")
-  set(line "")
-  foreach(word IN LISTS words)
-    string(LENGTH "${indent}${line} ${word}" length)
-    if(line STREQUAL "")
-      set(line "${word}")
-    elseif(length GREATER width)
-      string(APPEND lines "${indent}${line}\n")
-      set(line "${word}")
-    else()
-      string(APPEND line " ${word}")
-    endif()
-  endforeach()
-  set(${out} "${lines}${indent}${line}\n" PARENT_SCOPE)
-endfunction()
+include("${SOURCE_DIR}/packaging/fit.cmake")
 
 # debian/control, copyright and changelog in `debian` made the seller's,
 # from the facts QDX_PRODUCT, QDX_VERSION and QDX_CONTACT.

@@ -18,6 +18,7 @@ foreach(variable QDX SOURCE_DIR OUT_DIR FACTS)
   endif()
 endforeach()
 include("${FACTS}")
+include("${SOURCE_DIR}/packaging/fit.cmake")
 set(PRODUCT "${QDX_PRODUCT}")
 set(VERSION "${QDX_VERSION}")
 file(MAKE_DIRECTORY "${OUT_DIR}/docs-input")
@@ -157,6 +158,18 @@ set(QDX_NEGOTIABLE_OVER "${negotiable_over}")
 dollars("${first_copy}" QDX_FIRST_COPY)
 dollars("${outside_charge}" QDX_OUTSIDE_CHARGE)
 dollars("${additional}" QDX_ADDITIONAL_DISKETTE)
+# The man page's footer names the product and version at its left, where
+# man gives them the columns before the date (33 of 80): for a longer
+# product, the program's name and the version, or the name alone.
+set(QDX_MAN_SOURCE "${PRODUCT} ${VERSION}")
+string(LENGTH "${QDX_MAN_SOURCE}" length)
+if(length GREATER 32)
+  set(QDX_MAN_SOURCE "qdx ${VERSION}")
+  string(LENGTH "${QDX_MAN_SOURCE}" length)
+  if(length GREATER 32)
+    set(QDX_MAN_SOURCE "qdx")
+  endif()
+endif()
 # The man page: the example as roff text, set as it is.
 string(REPLACE "\\" "\\e" roff "${typed}")
 string(REPLACE "-" "\\-" roff "${roff}")
@@ -169,6 +182,7 @@ string(LENGTH "${PRODUCT} ${VERSION} order program for Windows" title_length)
 string(REPEAT "=" ${title_length} QDX_TITLE_RULE)
 configure_file("${SOURCE_DIR}/packaging/windows-README.txt.in" "${OUT_DIR}/windows-README.txt"
                @ONLY)
+qdx_fit_paragraphs("${OUT_DIR}/windows-README.txt" 79)
 
 # The package's README, a buyer's: its title underlined, the worked
 # example indented as the rest of its blocks.
@@ -176,3 +190,4 @@ set(QDX_WORKED_EXAMPLE "${indented}")
 string(LENGTH "${PRODUCT} ${VERSION} order program" title_length)
 string(REPEAT "=" ${title_length} QDX_TITLE_RULE)
 configure_file("${SOURCE_DIR}/packaging/README.in" "${OUT_DIR}/README.md" @ONLY)
+qdx_fit_paragraphs("${OUT_DIR}/README.md" 79)
