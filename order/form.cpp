@@ -63,7 +63,7 @@ constexpr auto form_tail = script<pieces(
     crlf,
     thank_you, page_end)>;
 
-// The largest order's form fits its one sheet (text/layout.hpp counts the
+// The largest order's form fits its one sheet (settings/layout.hpp counts the
 // lines each part takes, and the settings' check refuses a price list
 // longer than that); the page's end ends the last line.
 static_assert(line_ends(form_head) == layout::above_summary);

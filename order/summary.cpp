@@ -38,7 +38,7 @@ constexpr auto total_line =
     script<pieces(total_line_start, otal, number(amount_width), taxes_included, crlf)>;
 
 // The lines of the largest order's summary but its price rows, as the
-// page's count has them (text/layout.hpp).
+// page's count has them (settings/layout.hpp).
 static_assert(line_ends(first_copy_line) + 2 * line_ends(rule_line) + line_ends(subtotal_line) +
                   1 + line_ends(additional_line) + line_ends(total_line) ==
               layout::summary_but_rows);

@@ -12,18 +12,18 @@
 #include <stdint.h>
 
 #include "seller.hpp"
-#include "text/layout.hpp"
+#include "settings/checks.hpp"
+#include "settings/layout.hpp"
 #include "text/text.hpp"
 
 namespace qdx {
 
 // Settings that cannot work stop the build here. The configure step has
-// said which, once, at its line of seller.hpp (cmake/seller_facts.cpp,
+// said which, each once at its line of seller.hpp (cmake/seller_facts.cpp,
 // which reads the pool whatever the settings, and says what is wrong
 // itself); a file compiled without it stops with this.
-inline constexpr Finding seller_problem = first_problem(seller);
 #ifndef QDX_SELLER_FACTS
-static_assert(seller_problem.problem == Problem::none,
+static_assert(sound(seller),
               "seller.hpp: a setting cannot work; configure the build (cmake -S . -B build) to "
               "see which, at its line, and why");
 #endif
