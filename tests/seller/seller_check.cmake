@@ -161,8 +161,34 @@ string(REGEX REPLACE "\\.additional_diskette_price = [0-9]+" ".additional_disket
        base "${seller}")
 string(REGEX REPLACE "\\.outside_delivery_charge = [0-9]+" ".outside_delivery_charge = ${one_past}"
        text "${base}")
-expect_refused(past-the-limit "${text}" ".max_copies ="
-  ".max_copies: the largest order (${most} copies and diskettes, delivered outside Canada and the U.S.A.) comes to $65,536; at most $65,535 fits")
+# Dollars as the message writes them: "$8,408".
+function(dollars n out)
+  set(text "")
+  while(n GREATER_EQUAL 1000)
+    math(EXPR rest "${n} % 1000")
+    math(EXPR n "${n} / 1000")
+    string(LENGTH "${rest}" digits)
+    math(EXPR digits "3 - ${digits}")
+    string(REPEAT "0" ${digits} zeros)
+    set(text ",${zeros}${rest}${text}")
+  endwhile()
+  set(${out} "$${n}${text}" PARENT_SCOPE)
+endfunction()
+math(EXPR extra "${most} - 1")
+dollars(${copies_amount} copies_dollars)
+dollars(${extra} diskettes_dollars)
+dollars(${one_past} charge_dollars)
+set(copies_word copies)
+if(most EQUAL 1)
+  set(copies_word copy)
+endif()
+set(diskettes_word diskettes)
+if(extra EQUAL 1)
+  set(diskettes_word diskette)
+endif()
+# The charge alone tips it: said at its line, with the parts.
+expect_refused(past-the-limit "${text}" ".outside_delivery_charge ="
+  ".outside_delivery_charge: the largest order comes to $65,536: ${most} ${copies_word} for ${copies_dollars}, ${extra} more ${diskettes_word} for ${diskettes_dollars} and delivery outside ${QDX_HOME_REGION} for ${charge_dollars}; at most $65,535 fits")
 
 string(REGEX REPLACE "\\.outside_delivery_charge = [0-9]+" ".outside_delivery_charge = ${charge}"
        text "${base}")
