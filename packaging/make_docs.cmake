@@ -3,7 +3,7 @@
 #         -P packaging/make_docs.cmake
 # FACTS is the seller's facts as the build read them (cmake/seller.cmake):
 # the product, the version and whom to pay.
-# Their worked example (6 copies, 2 diskettes, delivered in Canada) is the
+# Their worked example (6 copies, 2 diskettes, delivered to the home region) is the
 # program's own screen, and every price and limit they name is read from
 # what the program prints, so the documents show what this build of the
 # program does, for whatever seller it was built.
@@ -153,6 +153,12 @@ value_of("${outside}" "1 additional diskette\\(s\\): +\\$ *([0-9]+)\\.00"
 
 set(QDX_PRODUCT "${PRODUCT}")
 set(QDX_VERSION "${VERSION}")
+# How buyers reach the seller: a paragraph of its own after the address,
+# when the seller gives it.
+set(QDX_BUYER_CONTACT_PARAGRAPH "")
+if(NOT "${QDX_BUYER_CONTACT}" STREQUAL "")
+  set(QDX_BUYER_CONTACT_PARAGRAPH "\n${QDX_BUYER_CONTACT}\n")
+endif()
 set(QDX_MAX_COPIES "${max_copies}")
 set(QDX_NEGOTIABLE_OVER "${negotiable_over}")
 dollars("${first_copy}" QDX_FIRST_COPY)

@@ -113,7 +113,7 @@ TEST(Preview, WritesTheFormOfTheWorkedExampleWithTheSellersPayeeAndTitle) {
         if (text.status != 77) {
             EXPECT_EQ(text.status, 0);
             for (const std::string& words :
-                 {product + " REGISTRATION/ORDER FORM", "payable to " + payee + " and mail to:",
+                 {product + " REGISTRATION/ORDER FORM", std::string("payable to"), payee + " and mail to:",
                   std::string("Thank you for ordering ") + product + ".",
                   std::string("1 copy   @ $"), std::string("(taxes included)")})
                 EXPECT_NE(text.output.find(words), std::string::npos) << words << "\n" << text.output;
@@ -207,7 +207,10 @@ TEST(Docs, ManPageGivesGroffNoWarning) {
 // screens for the three orders the documents are made from, with that
 // seller's product and version; its output, and its status 0 on success.
 Shell docs_of_another_seller(const std::string& dir, const std::string& product_name,
-                             const std::string& version_name) {
+                             const std::string& version_name,
+                             const std::string& region = "the Maritimes",
+                             const std::string& contact = "Questions? Call 555-0100.") {
+    const std::string delivery = "Deliver to " + region + "? (Y/N) : \n";
     const std::string head =
         product_name + " " + version_name + " Order processing program\n\n"
         "Over 100 copies price is negotiable\n\n"
@@ -216,21 +219,21 @@ Shell docs_of_another_seller(const std::string& dir, const std::string& product_
     const std::string tail = rule + "                                     Total:   $ 999.00 (taxes "
                                     "included)\n\nPrint Order Form? (Y/N) : ";
     const std::string first = "             1 copy   @ $30 ...............   $  30.00\n";
-    files::write_file(dir + "/screen-6", head + "Enter number of diskettes (1-6) : \n"
-        "Deliver to Canada or U.S.A? (Y/N) : \n" + first +
+    files::write_file(dir + "/screen-6", head + "Enter number of diskettes (1-6) : \n" +
+        delivery + first +
         "             4 copies @ $21 each ..........   $  84.00\n"
         "             1 copies @ $17 each ..........   $  17.00\n" + rule +
         "                                  Subtotal:   $ 131.00\n"
         "                            First diskette:   $FREE\n"
         "                  1 additional diskette(s):   $   2.00\n" + tail);
-    files::write_file(dir + "/screen-900", head + "Enter number of diskettes (1-900) : \n"
-        "Deliver to Canada or U.S.A? (Y/N) : \n" + first +
+    files::write_file(dir + "/screen-900", head + "Enter number of diskettes (1-900) : \n" +
+        delivery + first +
         "             4 copies @ $21 each ..........   $  84.00\n"
         "           895 copies @ $ 7 each ..........   $6265.00\n" + rule +
         "                                  Subtotal:   $6379.00\n"
         "                            First diskette:   $   9.00\n" + tail);
-    files::write_file(dir + "/screen-2", head + "Enter number of diskettes (1-2) : \n"
-        "Deliver to Canada or U.S.A? (Y/N) : \n" + first +
+    files::write_file(dir + "/screen-2", head + "Enter number of diskettes (1-2) : \n" +
+        delivery + first +
         "             1 copies @ $21 each ..........   $  21.00\n" + rule +
         "                                  Subtotal:   $  51.00\n"
         "                            First diskette:   $   9.00\n"
@@ -241,7 +244,9 @@ Shell docs_of_another_seller(const std::string& dir, const std::string& product_
                       "set(QDX_PAYEE_NAME \"Rowanberry Tools\")\n"
                       "set(QDX_PAYEE_STREET \"Unit 7, 52 Quarry Road\")\n"
                       "set(QDX_PAYEE_TOWN \"Brackenford, Manitoba\")\n"
-                      "set(QDX_PAYEE_POSTAL \"R0R 0R0  CANADA\")\n");
+                      "set(QDX_PAYEE_POSTAL \"R0R 0R0  CANADA\")\n"
+                      "set(QDX_HOME_REGION \"" + region + "\")\n"
+                      "set(QDX_BUYER_CONTACT \"" + contact + "\")\n");
     const std::string other = dir + "/other-seller";
     files::write_file(other, "#!/bin/sh\nread copies && exec cat \"" + dir + "/screen-$copies\"\n");
     chmod(other.c_str(), 0755);
@@ -267,6 +272,17 @@ TEST(Docs, ShowAnotherSellersProgramAndNothingOfTheDefault) {
         EXPECT_NE(text.find("Over 100 copies price is negotiable"), std::string::npos) << name;
         EXPECT_NE(text.find("1 copy   @ $30 "), std::string::npos) << name;
     }
+    // The home region and the buyer's contact line as the seller set them.
+    for (const char* name : {"qdx.1", "README.md", "windows-README.txt"}) {
+        const std::string text = files::read_file(dir + "/" + name);
+        EXPECT_EQ(text.find("Canada or"), std::string::npos) << name;
+        EXPECT_NE(text.find("delivery is to the Maritimes,"), std::string::npos) << name;
+        EXPECT_NE(text.find("free for delivery to the Maritimes and costs"), std::string::npos) << name;
+    }
+    for (const char* name : {"README.md", "windows-README.txt"})
+        EXPECT_NE(files::read_file(dir + "/" + name).find("\n\nQuestions? Call 555-0100.\n\n"),
+                  std::string::npos)
+            << name;
     const std::string man = files::read_file(dir + "/qdx.1");
     EXPECT_NE(man.find("\"Zephyr 2.4\""), std::string::npos);
     EXPECT_NE(man.find("take an order for Zephyr and print"), std::string::npos);
@@ -283,15 +299,17 @@ TEST(Docs, ShowAnotherSellersProgramAndNothingOfTheDefault) {
 }
 
 // The man page's footer keeps its date apart from the product, and the
-// READMEs' paragraphs keep within 80 columns, for the longest products the
-// settings allow (the program's screens, indented blocks, are as it
-// shows them).
+// READMEs' paragraphs keep within 80 columns, for the longest products,
+// home region and contact line the settings allow (the program's screens,
+// indented blocks, are as it shows them).
 TEST(Docs, KeepWithinEightyColumnsForTheLongestProduct) {
     const Shell man_there = shell("command -v man >/dev/null");
     for (const auto& [name, ver] : {std::pair<std::string, std::string>{std::string(47, 'L'), "1.0.2b"},
                                     {"Harbor Ledger Bookkeeping for Small Fleets and Yards", "3"}}) {
         const std::string dir = temp_directory();
-        const Shell made = docs_of_another_seller(dir, name, ver);
+        const Shell made = docs_of_another_seller(
+            dir, name, ver, "the Atlantic provinces and the New England states of U.S",
+            "Questions? Write to orders@orchard-lane.example or call (250) 555-0199, 9 to 5");
         ASSERT_EQ(made.status, 0) << made.output;
         for (const char* readme : {"README.md", "windows-README.txt"}) {
             const std::string text = files::read_file(dir + "/" + readme);

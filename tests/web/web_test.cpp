@@ -162,6 +162,23 @@ TEST(WebPage, FirstScreenIsInThePageAsTheProgramWritesIt) {
                          expected::copies_prompt);
 }
 
+// How buyers reach the seller, under the dialog, when the seller gives it;
+// nothing in its place when not.
+TEST(WebPage, SaysHowToReachTheSellerWhenTheSellerGivesIt) {
+    const std::string html = files::read_file(page);
+    std::string contact;
+    for (const char c : std::string(expected::seller.buyer_contact.text)) {
+        if (c == '&') contact += "&amp;";
+        else if (c == '<') contact += "&lt;";
+        else if (c == '>') contact += "&gt;";
+        else contact += c;
+    }
+    if (contact.empty())
+        EXPECT_EQ(html.find("id=\"contact\""), std::string::npos);
+    else
+        EXPECT_NE(html.find("<p id=\"contact\">" + contact + "</p>\n</main>"), std::string::npos);
+}
+
 // ---- The page in real browsers ---------------------------------------------
 
 // What a terminal shows: the program's standard output and error with CR LF
