@@ -280,6 +280,29 @@ else
   echo "clang-19 cannot be installed here: qdx.com is built by the default clang alone"
 fi
 
+stage "9. Another seller's tree: every suite of stages 1 and 7 on a copy with its own seller.hpp"
+# A copy of this tree whose seller.hpp is tests/seller/other_seller.hpp (a
+# payee of 40 characters, a contact line, another home region, prices that
+# equal some of the shipped ones), built as stages 1 to 3 build this tree,
+# and every test run on it, as a seller who edits seller.hpp runs them.
+other_tree=$out/other-tree
+rm -rf "$other_tree" && mkdir -p "$other_tree" &&
+  tar --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . | tar -xf - -C "$other_tree" &&
+  cp tests/seller/other_seller.hpp "$other_tree/seller.hpp"
+if pushd "$other_tree" >/dev/null; then
+  if build_tree other-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+       -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON; then
+    run_tests other-windows "$out/other-windows"
+  fi
+  build_tree other-web --toolchain cmake/wasm32.cmake -DCMAKE_BUILD_TYPE=Release -DQDX_WERROR=ON &&
+    build_tree other-linux -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON \
+      -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON -DQDX_WINDOWS_BUILD="$out/other-windows" \
+      -DQDX_WEB_BUILD="$out/other-web" -DQDX_NODE_MODULES="$QDX_NODE_MODULES" \
+      -DQDX_PACKAGE_TESTS=ON &&
+    run_tests other-linux "$out/other-linux" -j "$jobs"
+  popd >/dev/null || exit 1
+fi
+
 stage "The system's own printing, as it was before the run"
 if [ "$(system_printing)" = "$printing_before" ]; then
   echo "unchanged"

@@ -115,6 +115,13 @@ else()
   set(style "\n${style}")
 endif()
 
+# The buyer's contact line, when there is one, wraps anywhere: an address
+# or a telephone number is one long word on a phone.
+include("${FACTS}")
+if(NOT "${QDX_BUYER_CONTACT}" STREQUAL "")
+  string(APPEND style "#contact{overflow-wrap:anywhere}")
+endif()
+
 string(REPLACE "@QDX_WASM@" "${wasm_base64}" html "${html}")
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)

@@ -5,8 +5,9 @@
 #
 # TREE is a copy of the source tree whose seller.hpp names another seller;
 # without it, a copy of this tree is made in a temporary folder with such a
-# seller.hpp: a product's name of 52 characters, a price list of seven
-# rows, a largest order of five digits and a contact of its own. The
+# seller.hpp: a product's name of 52 characters, a payee's of 40, a price
+# list of seven rows, a largest order of five digits, a contact of its
+# own, a contact line for buyers and another home region. The
 # script builds TREE/build-other-seller, runs its dist target, unpacks
 # every file it made (the zip, the .deb, every gzip inside, the web page's
 # WebAssembly module) and fails if any of them holds one of the default
@@ -54,7 +55,10 @@ shown_values() (
     "first copy at $QDX_FIRST_COPY_PRICE dollars" "first copy costs $QDX_FIRST_COPY_PRICE dollars" \
     "Over $QDX_NEGOTIABLE_OVER copies" "$QDX_NEGOTIABLE_OVER copies is negotiable" \
     "(1-$QDX_MAX_COPIES)" "(1\\-$QDX_MAX_COPIES)" "from 1 to $QDX_MAX_COPIES" \
-    "$QDX_OUTSIDE_DELIVERY_CHARGE dollars elsewhere"
+    "$QDX_OUTSIDE_DELIVERY_CHARGE dollars elsewhere" \
+    "Deliver to $QDX_HOME_REGION?" "delivery is to $QDX_HOME_REGION" \
+    "delivery to $QDX_HOME_REGION"
+  [ -z "$QDX_BUYER_CONTACT" ] || echo "$QDX_BUYER_CONTACT"
   if [ "$QDX_ADDITIONAL_DISKETTE_PRICE" = 1 ]; then echo "1 dollar."
   else echo "$QDX_ADDITIONAL_DISKETTE_PRICE dollars."; fi
   # The price list's rows as the man page and the README name them.
@@ -93,7 +97,8 @@ inline constexpr Settings seller{
     .product = "Harbor Ledger Bookkeeping for Small Fleets and Yards",
     .version = "3",
     .contact = "Fenwick Data Works <orders@fenwick.example>",
-    .payee_name = "Fenwick Data Works",
+    .buyer_contact = "Orders and questions: orders@fenwick.example, (902) 555-0187",
+    .payee_name = "Fenwick Data Works Co-operative, Halifax",
     .payee_street = "Suite 4, 18 Chandlery Row",
     .payee_town = "Port Alder, Nova Scotia",
     .payee_postal = "B3B 4C4  CANADA",
@@ -101,6 +106,7 @@ inline constexpr Settings seller{
     .schedule = {{2, 30}, {5, 26}, {10, 22}, {25, 18}, {50, 15}, {100, 13}, {250, 11}},
     .negotiable_over = 300,
     .max_copies = 750,
+    .home_region = "Nova Scotia, New Brunswick or P.E.I.",
     .outside_delivery_charge = 20,
     .additional_diskette_price = 2,
 };

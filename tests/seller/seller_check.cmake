@@ -105,10 +105,32 @@ with_schedule("{\n        {2, 22},\n        {6, 18},\n        {11, 19},\n       
 expect_refused(rising "${text}" "{11, 19}"
   ".schedule, row 3 {11, 19}: $19 each, above row 2's $18; a row's price is at most the one before it")
 
-# Thirteen rows: one page holds eleven.
-with_schedule("{{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}, {111, 8}, {121, 8}, {131, 8}, {141, 8}, {151, 8}, {161, 8}, {171, 8}}" text)
-expect_refused(thirteen-rows "${text}" "{161, 8}"
-  ".schedule, row 12 {161, 8}: 13 rows; at most 11 fit: the largest order's form, a line a row, fills its one sheet of 66 lines with 11")
+# Thirteen rows: one page holds eleven, a row less for the payee's name on
+# a line of its own (past the payment line's 19 characters) and for the
+# buyer's contact line.
+include(${FACTS})
+set(rows_most 11)
+set(took "")
+string(LENGTH "${QDX_PAYEE_NAME}" payee_length)
+if(payee_length GREATER 19)
+  math(EXPR rows_most "${rows_most} - 1")
+  set(took ", .payee_name on a line of its own")
+endif()
+if(NOT "${QDX_BUYER_CONTACT}" STREQUAL "")
+  math(EXPR rows_most "${rows_most} - 1")
+  if(took STREQUAL "")
+    set(took ", .buyer_contact's line")
+  else()
+    string(APPEND took " and .buyer_contact's line")
+  endif()
+endif()
+set(thirteen "{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}, {111, 8}, {121, 8}, {131, 8}, {141, 8}, {151, 8}, {161, 8}, {171, 8}")
+string(REGEX MATCHALL "{[^}]*}" first_past "${thirteen}")
+list(GET first_past ${rows_most} first_past)
+math(EXPR first_past_row "${rows_most} + 1")
+with_schedule("{${thirteen}}" text)
+expect_refused(thirteen-rows "${text}" "${first_past}"
+  ".schedule, row ${first_past_row} ${first_past}: 13 rows; at most ${rows_most} fit: the largest order's form, a line a row, fills its one sheet of 66 lines with ${rows_most}${took}")
 
 # A product's name past printable ASCII.
 string(REGEX REPLACE "\\.product = \"[^\"]*\"" ".product = \"Harbor Lédger\"" text "${seller}")
@@ -136,7 +158,6 @@ expect_refused(contact "${text}" ".contact ="
 # copies as the seller's price list prices them, a diskette each at $1,
 # and the charge for delivery the rest (for the default settings, copies
 # of $8,408, 998 diskettes and a charge of $56,129).
-include(${FACTS})
 set(most ${QDX_MAX_COPIES})
 set(copies_amount ${QDX_FIRST_COPY_PRICE})
 set(copy 2)

@@ -186,6 +186,20 @@ inline std::vector<std::string> typed_screen() {
 }
 inline const std::vector<std::string> typed_worked_example_screen = typed_screen();
 
+// Whether the payee's name stands on the payment line: its 79 columns
+// hold the words before it, the name and " and mail to:".
+inline bool payee_on_payment_line() {
+    return std::string(" Please attach Check or Money order payable to ").size() +
+               std::string(seller.payee_name.text).size() + std::string(" and mail to:").size() <=
+           79;
+}
+inline bool buyer_contact_shown() { return *seller.buyer_contact.text != '\0'; }
+// The form's lines after the summary: 10, a line more for the payee's name
+// on a line of its own and one for the buyer's contact line.
+inline size_t lines_below_summary() {
+    return 10u + (payee_on_payment_line() ? 0u : 1u) + (buyer_contact_shown() ? 1u : 0u);
+}
+
 // The printed order form around the given summary, line by line.
 inline std::string form(const std::string& summary) {
     auto u = [](size_t n) { return std::string(n, '_'); };
@@ -219,7 +233,7 @@ inline std::string form(const std::string& summary) {
     // the next line with the words after it.
     const std::string payment = " Please attach Check or Money order payable to";
     const std::string payee = seller.payee_name.text;
-    if (payment.size() + 1 + payee.size() + 13 <= 79)
+    if (payee_on_payment_line())
         f += payment + " " + payee + " and mail to:" + crlf + crlf;
     else
         f += payment + crlf + " " + payee + " and mail to:" + crlf + crlf;
@@ -228,7 +242,7 @@ inline std::string form(const std::string& summary) {
         f += sp(15) + line + crlf;
     f += crlf;
     // The buyer's contact line, when the seller gives one.
-    if (*seller.buyer_contact.text != '\0') f += std::string(" ") + seller.buyer_contact.text + crlf;
+    if (buyer_contact_shown()) f += std::string(" ") + seller.buyer_contact.text + crlf;
     f += " Thank you for ordering " + page_end;
     return f;
 }

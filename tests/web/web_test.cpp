@@ -118,13 +118,30 @@ TEST(WebProgram, ReadsThatWaitGiveTheSameDialogs) {
     }
 }
 
+// What another seller's texts add to the page, at most: each character
+// beyond the default texts' in the module (gzipped, as base64, a byte and
+// a half at most), the product's name four times more and the contact's
+// paragraph with its style in the page itself.
+size_t seller_bytes_beyond_default() {
+    const qdx::Settings& s = expected::seller;
+    auto beyond = [](const char* text, size_t shipped) {
+        const size_t n = std::string(text).size();
+        return n > shipped ? n - shipped : 0;
+    };
+    const size_t product = beyond(s.product, 3), contact = beyond(s.buyer_contact, 0);
+    const size_t texts = 3 * product + beyond(s.version, 3) + beyond(s.payee_name, 19) +
+                         beyond(s.payee_street, 28) + beyond(s.payee_town, 21) +
+                         beyond(s.payee_postal, 15) + beyond(s.home_region, 15) + contact;
+    return texts * 3 / 2 + 4 * product + (contact > 0 ? contact + 64 : 0);
+}
+
 // One file, that asks for nothing else: no source, link or address of any
 // other file or host; one inline script, one inline style, and a policy that
-// lets only them run.
+// lets only them run; 16 KiB from the default settings.
 TEST(WebPage, OneSmallSelfContainedFile) {
     const std::string html = files::read_file(page);
     ASSERT_FALSE(html.empty());
-    EXPECT_LE(html.size(), 16u * 1024u);
+    EXPECT_LE(html.size(), 16u * 1024u + seller_bytes_beyond_default());
     auto count = [&html](const std::string& what) {
         size_t n = 0;
         for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1))
