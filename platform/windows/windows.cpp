@@ -173,6 +173,8 @@ hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uin
     return write_form_file(data, count);
 }
 
+hosted::WriteResult hosted::close_fd4() { return close_form_file(); }
+
 void hosted::exit_program(uint8_t exit_code) { ExitProcess(exit_code); }
 
 uint32_t hosted::wait_limit_ms() {
@@ -180,6 +182,9 @@ uint32_t hosted::wait_limit_ms() {
     const DWORD n = GetEnvironmentVariableA("QDX_WAIT_SECONDS", seconds, sizeof seconds);
     return limit_from(n != 0 && n < sizeof seconds ? seconds : nullptr);
 }
+
+// The screen's line is left as it is.
+void hosted::start_error_line() {}
 
 // The system's text for a Windows error, without its closing line end or
 // full stop; the number where there is no text.
