@@ -116,6 +116,15 @@ static bool held_by_another() {
 
 // A while is 50 ms, then one more try: a blocking LockFileEx could not be
 // given up on.
+//
+// Under wine these locks are the host's record locks (fcntl), which Linux
+// programs that lock that way see and hold. A lock taken with flock(2), as
+// scripts and mail tools take it, is apart from those, and no Windows call
+// reaches it: LockFileEx succeeds over it and share modes know nothing of
+// it. Linux's list of locks, read as a file through drive Z:, would show
+// it, but only as a look, no lock: the holder could take it between the
+// look and the write. So a form file held with flock alone is written to
+// at once, unseen; on Windows itself no such lock exists.
 hosted::form_file::Lock hosted::form_file::lock(bool a_while) {
     if (a_while) Sleep(50);
     OVERLAPPED from_0{};

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cannot_run.hpp"
 #include "expected.hpp"
 #include "files.hpp"
 #include "process.hpp"
@@ -194,17 +195,12 @@ private:
 };
 
 bool console_tools() {
-    if (process::on_path("Xvfb") && process::on_path("xdotool") &&
-        process::on_path("wineconsole"))
-        return true;
-#ifdef QDX_REQUIRE_ALL
-    ADD_FAILURE() << "the console tests need Xvfb, xdotool and wineconsole";
-#endif
-    return false;
+    return process::on_path("Xvfb") && process::on_path("xdotool") &&
+           process::on_path("wineconsole");
 }
 
 TEST(WindowsConsole, AWholeOrderTypedAtTheConsole) {
-    if (!console_tools()) GTEST_SKIP() << "no Xvfb, xdotool or wineconsole";
+    if (!console_tools()) QDX_CANNOT_RUN() << "the console tests need Xvfb, xdotool and wineconsole";
     ConsoleWindow console;
     ASSERT_TRUE(console.ready());
     for (const expected::Typed& typed : expected::typed_worked_example) {
@@ -220,7 +216,7 @@ TEST(WindowsConsole, AWholeOrderTypedAtTheConsole) {
 // Ctrl-Z at the start of a line ends the input, whatever the console makes
 // of it.
 TEST(WindowsConsole, CtrlZAtAQuestionEndsTheInput) {
-    if (!console_tools()) GTEST_SKIP() << "no Xvfb, xdotool or wineconsole";
+    if (!console_tools()) QDX_CANNOT_RUN() << "the console tests need Xvfb, xdotool and wineconsole";
     ConsoleWindow console;
     ASSERT_TRUE(console.ready());
     ASSERT_TRUE(console.shows(expected::copies_prompt))
