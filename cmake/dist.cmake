@@ -14,6 +14,7 @@ add_custom_command(OUTPUT ${QDX_DOCS}
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/README.in
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows-README.txt.in
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/make_docs.cmake
+          ${CMAKE_CURRENT_SOURCE_DIR}/packaging/example.cmake
   COMMENT "Making the man page and the READMEs from the program's own screen"
   VERBATIM)
 add_custom_target(qdx_docs ALL DEPENDS ${QDX_DOCS})

@@ -23,30 +23,8 @@ set(PRODUCT "${QDX_PRODUCT}")
 set(VERSION "${QDX_VERSION}")
 file(MAKE_DIRECTORY "${OUT_DIR}/docs-input")
 
-# The screen of one run with these answers, with LF line ends. N to the
-# last question: nothing goes to a printer.
-function(screen_of answers out)
-  string(MD5 name "${answers}")
-  set(input "${OUT_DIR}/docs-input/${name}.txt")
-  string(REPLACE " " "\n" lines "${answers}")
-  file(WRITE "${input}" "${lines}\n")
-  execute_process(COMMAND "${QDX}" INPUT_FILE "${input}" OUTPUT_VARIABLE screen
-                  ERROR_VARIABLE errors RESULT_VARIABLE code)
-  if(NOT code STREQUAL "0" OR NOT errors STREQUAL "")
-    message(FATAL_ERROR "${QDX} with the answers ${answers} ended with ${code}: ${errors}")
-  endif()
-  string(REPLACE "\r\n" "\n" screen "${screen}")
-  set(${out} "${screen}" PARENT_SCOPE)
-endfunction()
-
-# The first match of regex in text, its first group, or a stop naming what
-# was looked for.
-function(value_of text regex what out)
-  if(NOT text MATCHES "${regex}")
-    message(FATAL_ERROR "The program's screen shows no ${what} (looked for '${regex}'):\n${text}")
-  endif()
-  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-endfunction()
+include("${SOURCE_DIR}/packaging/example.cmake")
+set(QDX_SCREENS_DIR "${OUT_DIR}/docs-input")
 
 # "1 dollar", "8 dollars".
 function(dollars amount out)
@@ -58,14 +36,17 @@ function(dollars amount out)
 endfunction()
 
 # The worked example as a buyer sees it at a terminal: each answer typed
-# after its question, the last one Y.
-screen_of("6 2 y N" example)
+# after its question, the last one Y. N to the last question when it is
+# run: nothing goes to a printer.
+qdx_example_order(example_copies example_diskettes example_answers)
+qdx_screen_of("${example_answers} N" example)
 set(typed "")
 set(rest "${example}")
-foreach(answer 6 2 y)
+string(REPLACE " " ";" answers "${example_answers}")
+foreach(answer IN LISTS answers)
   string(FIND "${rest}" " : \n" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "The worked example's screen has fewer than four questions:\n${example}")
+    message(FATAL_ERROR "The worked example's screen has a question too few for ${example_answers}:\n${example}")
   endif()
   math(EXPR after "${at} + 3")
   string(SUBSTRING "${rest}" 0 ${after} head)
@@ -73,23 +54,41 @@ foreach(answer 6 2 y)
   string(APPEND typed "${head}${answer}\n")
 endforeach()
 if(NOT rest MATCHES " : $")
-  message(FATAL_ERROR "The worked example's screen does not end at its fourth question:\n${example}")
+  message(FATAL_ERROR "The worked example's screen does not end at its print question:\n${example}")
 endif()
 string(APPEND typed "${rest}Y")
 # Indented by four, as a block of a README; blank lines stay empty.
 string(REGEX REPLACE "\n([^\n])" "\n    \\1" indented "\n${typed}")
 string(SUBSTRING "${indented}" 1 -1 indented)
+# The example's order in words, and its answers as the man page's printf
+# writes them (the form kept in a file).
+set(QDX_EXAMPLE_COPY_COUNT ${example_copies})
+set(QDX_EXAMPLE_DISKETTE_COUNT ${example_diskettes})
+if(example_copies EQUAL 1)
+  set(QDX_EXAMPLE_COPY_WORD copy)
+  set(QDX_EXAMPLE_DISKETTE_WORD diskette)
+else()
+  set(QDX_EXAMPLE_COPY_WORD copies)
+  set(QDX_EXAMPLE_DISKETTE_WORD diskettes)
+endif()
+string(REPLACE " " "\\en" QDX_EXAMPLE_PRINTF "${example_answers} Y")
 
 # The prices and limits, as the program prints them: every row of the
 # schedule shows in the summary of the largest order, and the diskette
 # charges in an order of 2 delivered elsewhere.
-value_of("${example}" "\\(1-([0-9]+)\\)" "largest order" max_copies)
-value_of("${example}" "Over ([0-9]+) copies" "negotiable limit" negotiable_over)
-screen_of("${max_copies} 1 n N" largest)
-value_of("${largest}" "1 copy +@ \\$ *([0-9]+) " "first copy's price" first_copy)
+qdx_value_of("${example}" "\\(1-([0-9]+)\\)" "largest order" max_copies)
+qdx_value_of("${example}" "Over ([0-9]+) copies" "negotiable limit" negotiable_over)
+# The largest order, a diskette, delivered elsewhere (without the
+# diskettes question when an order is for one copy).
+if(max_copies EQUAL 1)
+  qdx_screen_of("1 n N" largest)
+else()
+  qdx_screen_of("${max_copies} 1 n N" largest)
+endif()
+qdx_value_of("${largest}" "1 copy +@ \\$ *([0-9]+) " "first copy's price" first_copy)
 string(REGEX MATCHALL "[0-9]+ copies @ \\$ *[0-9]+ each" rows "${largest}")
 list(LENGTH rows row_count)
-if(row_count EQUAL 0)
+if(row_count EQUAL 0 AND NOT max_copies EQUAL 1)
   message(FATAL_ERROR "The summary of ${max_copies} copies shows no row of the schedule:\n${largest}")
 endif()
 # "2nd", "11th", "101st".
@@ -145,11 +144,27 @@ list(JOIN bands ", " QDX_SCHEDULE)
 list(JOIN bands "\n- " QDX_PRICE_ROWS)
 set(QDX_PRICE_ROWS "- ${QDX_PRICE_ROWS}")
 
-screen_of("2 2 n N" outside)
-value_of("${outside}" "First diskette: +\\$ *([0-9]+)\\.00" "charge for delivery elsewhere"
-         outside_charge)
-value_of("${outside}" "1 additional diskette\\(s\\): +\\$ *([0-9]+)\\.00"
-         "price of an additional diskette" additional)
+# The diskette charges: an order of 2 on 2 diskettes delivered elsewhere,
+# or, where an order is for one copy, the largest order's one diskette
+# (and no further diskette to price).
+if(max_copies EQUAL 1)
+  set(outside "${largest}")
+else()
+  qdx_screen_of("2 2 n N" outside)
+endif()
+qdx_value_of("${outside}" "First diskette: +\\$ *([0-9]+)\\.00" "charge for delivery elsewhere"
+             outside_charge)
+dollars("${outside_charge}" QDX_OUTSIDE_CHARGE)
+set(QDX_FURTHER_DISKETTES "")
+set(QDX_FURTHER_DISKETTES_MAN "")
+if(NOT max_copies EQUAL 1)
+  qdx_value_of("${outside}" "1 additional diskette\\(s\\): +\\$ *([0-9]+)\\.00"
+               "price of an additional diskette" additional)
+  dollars("${additional}" additional)
+  # The READMEs' sentence breaks its line where their template does.
+  set(QDX_FURTHER_DISKETTES "; every further diskette costs\n${additional}")
+  set(QDX_FURTHER_DISKETTES_MAN "; every further diskette costs ${additional}")
+endif()
 
 set(QDX_PRODUCT "${PRODUCT}")
 set(QDX_VERSION "${VERSION}")
@@ -162,8 +177,16 @@ endif()
 set(QDX_MAX_COPIES "${max_copies}")
 set(QDX_NEGOTIABLE_OVER "${negotiable_over}")
 dollars("${first_copy}" QDX_FIRST_COPY)
-dollars("${outside_charge}" QDX_OUTSIDE_CHARGE)
-dollars("${additional}" QDX_ADDITIONAL_DISKETTE)
+# The copies' prices: the first copy's and the list after it, or the one
+# copy's where an order is for one.
+if(max_copies EQUAL 1)
+  set(QDX_FURTHER_COPIES_MAN "")
+  set(QDX_COPY_PRICES "A copy costs ${QDX_FIRST_COPY}; an order is for one copy.")
+else()
+  set(QDX_FURTHER_COPIES_MAN " and the further copies from\na price list: ${QDX_SCHEDULE}")
+  set(QDX_COPY_PRICES
+      "The first copy costs ${QDX_FIRST_COPY}; the copies after it, by this list:\n\n${QDX_PRICE_ROWS}")
+endif()
 # The man page's footer names the product and version at its left, where
 # man gives them the columns before the date (33 of 80): for a longer
 # product, the program's name and the version, or the name alone.

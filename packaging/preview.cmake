@@ -1,5 +1,6 @@
-# The form of the worked example (6 copies, 2 diskettes, delivered in
-# Canada, printed) as the printer gets it, for a seller to look at:
+# The form of the worked example (6 copies, 2 diskettes, delivered to the
+# home region, printed; fewer where an order takes fewer) as the printer
+# gets it, for a seller to look at:
 #   cmake -DQDX=build/qdx -DOUT_DIR=build/preview -P packaging/preview.cmake
 # The program writes the form to fd 4 when it is open, so no print queue is
 # used. OUT_DIR/form.txt holds the bytes as they are; OUT_DIR/form.pdf the
@@ -16,7 +17,11 @@ file(MAKE_DIRECTORY "${OUT_DIR}")
 set(form "${OUT_DIR}/form.txt")
 set(pdf "${OUT_DIR}/form.pdf")
 file(REMOVE "${form}" "${pdf}")
-file(WRITE "${OUT_DIR}/answers.txt" "6\n2\ny\nY\n")
+include("${CMAKE_CURRENT_LIST_DIR}/example.cmake")
+set(QDX_SCREENS_DIR "${OUT_DIR}")
+qdx_example_order(copies diskettes answers)
+string(REPLACE " " "\n" answers "${answers}")
+file(WRITE "${OUT_DIR}/answers.txt" "${answers}\nY\n")
 execute_process(
   COMMAND sh -c "exec \"$0\" <\"$1\" >/dev/null 4>\"$2\"" "${QDX}" "${OUT_DIR}/answers.txt" "${form}"
   ERROR_VARIABLE errors RESULT_VARIABLE code)

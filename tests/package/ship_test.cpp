@@ -55,13 +55,23 @@ std::string setting(const std::string& name) {
     return settings.substr(from, settings.find('"', from) - from);
 }
 
+// The worked example's order: 6 copies on 2 diskettes, or as many as an
+// order takes where it takes fewer (1 copy on 1 diskette, without the
+// diskettes question).
+const unsigned example_copies = expected::most < 6 ? expected::most : 6;
+const unsigned example_diskettes = example_copies > 1 ? 2 : 1;
+
 // The worked example as a buyer sees it at a terminal, from the tests' own
 // reference screen: each answer after its question, LF line ends.
 std::string typed_worked_example() {
-    std::string screen = replaced(expected::screen(6, 2, 'Y'), "\r\n", "\n");
+    std::string screen =
+        replaced(expected::screen(example_copies, example_diskettes, 'Y'), "\r\n", "\n");
+    std::vector<std::string> answers = {std::to_string(example_copies)};
+    if (example_copies > 1) answers.push_back(std::to_string(example_diskettes));
+    answers.push_back("y");
     std::string typed;
     size_t from = 0;
-    for (const char* answer : {"6", "2", "y"}) {
+    for (const std::string& answer : answers) {
         const size_t at = screen.find(" : \n", from);
         typed += screen.substr(from, at + 3 - from) + answer + "\n";
         from = at + 3;
@@ -93,7 +103,7 @@ TEST(Preview, WritesTheFormOfTheWorkedExampleWithTheSellersPayeeAndTitle) {
         << built.output;
 
     const std::string bytes = files::read_file(form);
-    EXPECT_EQ(bytes, expected::form(expected::summary(6, 2, 'Y')));
+    EXPECT_EQ(bytes, expected::form(expected::summary(example_copies, example_diskettes, 'Y')));
     const std::string payee = setting("payee_name");
     ASSERT_FALSE(payee.empty());
     EXPECT_NE(bytes.find(payee), std::string::npos) << bytes;
@@ -155,11 +165,16 @@ TEST(Docs, CarryTheVersionAndTheWorkedExampleAsTheProgramShowsIt) {
         for (const std::string& payee_line : {setting("payee_name"), setting("payee_street"),
                                               setting("payee_town"), setting("payee_postal")})
             EXPECT_NE(text->find("\n    " + payee_line + "\n"), std::string::npos) << payee_line;
-        EXPECT_NE(text->find("\nThe first copy costs " +
-                             std::to_string(unsigned{expected::seller.first_copy_price}) + " dollar"),
-                  std::string::npos)
-            << *text;
-        EXPECT_NE(text->find(":\n\n- "), std::string::npos) << *text;
+        // The price list after the first copy's, or the one copy's price
+        // where an order is for one.
+        const std::string first = std::to_string(unsigned{expected::seller.first_copy_price});
+        if (expected::most > 1) {
+            EXPECT_NE(text->find("\nThe first copy costs " + first + " dollar"), std::string::npos)
+                << *text;
+            EXPECT_NE(text->find(":\n\n- "), std::string::npos) << *text;
+        } else {
+            EXPECT_NE(text->find("\nA copy costs " + first + " dollar"), std::string::npos) << *text;
+        }
     }
     for (const char* developers : {"cmake", "build/", "QDX_TESTS", "seller.hpp", "git "})
         EXPECT_EQ(readme.find(developers), std::string::npos) << developers;
@@ -204,7 +219,7 @@ TEST(Docs, ManPageGivesGroffNoWarning) {
 }
 
 // make_docs.cmake run in `dir` for a program that shows another seller's
-// screens for the three orders the documents are made from, with that
+// screens for the four orders the documents are made from, with that
 // seller's product and version; its output, and its status 0 on success.
 Shell docs_of_another_seller(const std::string& dir, const std::string& product_name,
                              const std::string& version_name,
@@ -232,6 +247,9 @@ Shell docs_of_another_seller(const std::string& dir, const std::string& product_
         "           895 copies @ $ 7 each ..........   $6265.00\n" + rule +
         "                                  Subtotal:   $6379.00\n"
         "                            First diskette:   $   9.00\n" + tail);
+    files::write_file(dir + "/screen-1", head + delivery + first + rule +
+        "                                  Subtotal:   $  30.00\n"
+        "                            First diskette:   $FREE\n" + tail);
     files::write_file(dir + "/screen-2", head + "Enter number of diskettes (1-2) : \n" +
         delivery + first +
         "             1 copies @ $21 each ..........   $  21.00\n" + rule +
