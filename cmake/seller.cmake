@@ -19,6 +19,35 @@ else()
   set(QDX_SELLER_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   set(QDX_SELLER_NAME seller.hpp)
 endif()
+# A seller's file written before the settings' type moved to
+# settings/settings.hpp includes it as "order/settings.hpp". It still
+# builds: from a copy in the build tree, beside a header of that name that
+# includes the new one (the source tree has no such header, so nothing of
+# the program can include it), and the configure says what to change.
+file(READ "${QDX_SELLER_FILE}" qdx_seller_text)
+string(REGEX MATCH "(^|\n)[ \t]*#[ \t]*include[ \t]*\"order/settings\\.hpp\"" qdx_old_include
+       "${qdx_seller_text}")
+file(REMOVE_RECURSE ${CMAKE_CURRENT_BINARY_DIR}/seller/order)
+if(qdx_old_include)
+  string(FIND "${qdx_seller_text}" "${qdx_old_include}" qdx_at)
+  string(SUBSTRING "${qdx_seller_text}" 0 ${qdx_at} qdx_before)
+  # Its line: one past the line ends before it, the one the match starts
+  # with included.
+  string(REGEX MATCHALL "\n" qdx_ends "${qdx_before}${qdx_old_include}")
+  list(LENGTH qdx_ends qdx_line)
+  math(EXPR qdx_line "${qdx_line} + 1")
+  # As the problems below are said: one line, as a compiler says it.
+  message(NOTICE "${QDX_SELLER_NAME}:${qdx_line}: \"order/settings.hpp\" is now "
+                 "\"settings/settings.hpp\": this file builds as it is; change the line to "
+                 "#include \"settings/settings.hpp\"")
+  if(NOT QDX_SELLER)
+    set(QDX_SELLER_DIR ${CMAKE_CURRENT_BINARY_DIR}/seller)
+    configure_file(${QDX_SELLER_FILE} ${QDX_SELLER_DIR}/seller.hpp COPYONLY)
+  endif()
+  file(WRITE ${QDX_SELLER_DIR}/order/settings.hpp
+       "// Made by the configure step for a seller's file that includes the settings'\n"
+       "// type by its former name.\n#pragma once\n\n#include \"settings/settings.hpp\"\n")
+endif()
 file(GLOB QDX_TEXT_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/text/*.hpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings/*.hpp)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QDX_SELLER_FILE}"

@@ -154,6 +154,24 @@ string(REGEX REPLACE "\\.contact = \"[^\"]*\"" ".contact = \"Fenwick Data Works\
 expect_refused(contact "${text}" ".contact ="
   ".contact: \"Fenwick Data Works\"; a name, a space and an address in <>")
 
+# A file written before the settings' type moved, which includes it by its
+# former name: it builds, and the configure says at that line what to
+# change it to.
+edited("#include \"settings/settings.hpp\"" "#include \"order/settings.hpp\"" text)
+configure(old-include "${text}" code output)
+line_of("${text}" "#include \"order/settings.hpp\"" line)
+string(FIND "${output}" "${WORK_DIR}/old-include/seller.hpp:${line}: \"order/settings.hpp\" is now \"settings/settings.hpp\"" said)
+if(code EQUAL 0)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/old-include/build -j 4 --target qdx
+                  RESULT_VARIABLE code OUTPUT_VARIABLE built ERROR_VARIABLE built)
+  string(APPEND output "${built}")
+endif()
+if(NOT code EQUAL 0 OR said EQUAL -1)
+  message(SEND_ERROR "old-include: not built, or not told at line ${line} what to change:\n${output}")
+else()
+  message(STATUS "built from a file with the former include, and told what to change")
+endif()
+
 # The largest order one dollar past what its amounts hold, and at it: its
 # copies as the seller's price list prices them, a diskette each at $1,
 # and the charge for delivery the rest (for the default settings, copies
