@@ -21,6 +21,7 @@
   const choices = $('choices');
   const hint = $('hint');
   const asked = $('q');
+  const said = $('said');
 
   const latin1 = (bytes) => {
     let s = '';
@@ -54,6 +55,15 @@
   // out with the few lines of its block, not with every line before it.
   let block = transcript;
   let blockLines = 0;
+  // What a screen reader is told, apart from the log (which is not read as
+  // it grows: a browser may give its whole text as new at each line): the
+  // lines shown since the program last waited, each as it is said, told
+  // when it waits again; the answer as typed, not its question again.
+  let heard = [];
+  let lineText = '';
+  let questionSaid = false;  // the focus came with the question as its name
+  let started = false;
+  const firstQuestion = asked.textContent;
 
   const span = (className, text) => {
     const s = document.createElement('span');
@@ -113,7 +123,23 @@
     (tableLine || block).appendChild(className ? span(className, text)
       : document.createTextNode(text));
     lineOpen = text[text.length - 1] !== '\n';
-    if (tableLine && !lineOpen) layOutTableLine(tableLine);
+    lineText += text;
+    if (lineOpen) return;
+    if (tableLine) layOutTableLine(tableLine);
+    const line = tableLine ? tableLine.dataset.say : lineText.trim();
+    lineText = '';
+    if (line) heard.push(line);
+  }
+
+  // The lines are told at once, a new paragraph in the live region, each
+  // line a sentence of its own: a reader keeps only the last of several
+  // changes to one region made together, and says several regions
+  // changed together in any order. Of a long paste, the last lines.
+  function tell(lines) {
+    if (!lines.length) return;
+    const told = document.createElement('p');
+    told.textContent = lines.slice(-24).map((l) => (/[.:?!]$/.test(l) ? l : l + '.')).join('\n');
+    said.replaceChildren(told);
   }
 
   function show(text, className) {
@@ -220,6 +246,9 @@
         : '(' + number[1] + '-' + number[2] + '): a whole number from ' + number[1] + ' to ' +
           number[2] + '.');
     answer.setAttribute('aria-invalid', hint.textContent !== '');
+    // The hint is the box's description, and told with the lines: not
+    // every browser tells a reader that a description has changed.
+    if (hint.textContent !== '') heard.push(hint.textContent);
   }
 
   const io = (r) => ({
@@ -237,6 +266,14 @@
       const got = take(r, count);
       if (got !== null) return got;
       question(r);
+      // The question is told, unless the focus comes to the box now: its
+      // name is the question, said as the focus comes.
+      if (document.activeElement === answer && !questionSaid && lineText.trim())
+        heard.push(lineText.trim());
+      lineText = '';
+      questionSaid = false;
+      tell(heard);
+      heard = [];
       answer.disabled = false;
       answer.focus();
       answerForm.dataset.waiting = 'yes';
@@ -380,6 +417,9 @@
     answer.removeAttribute('aria-invalid');
   }
 
+  // After the browser has drawn a frame, and told a reader what changed.
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+
   async function start() {
     const r = newRun();
     // The first run finds its first screen in the page already, and what
@@ -392,14 +432,26 @@
       answer.value = '';
     }
     run = r;
+    heard = [];
+    lineText = '';
     r.lines = early.splice(0);
     r.slice = now();
     tableLine = null;
     formArea.textContent = '';
     status.textContent = '';
     delete status.dataset.exitCode;
-    printButton.hidden = againButton.hidden = true;
     answer.disabled = sendButton.hidden = false;
+    // Started again: the focus is in the box, named by the first question,
+    // and the browser has told so, before the buttons go (a reader would
+    // otherwise go to the box on its own, and say nothing).
+    if (started) {
+      asked.textContent = firstQuestion;
+      answer.focus();
+      await nextFrame();
+    }
+    questionSaid = started;
+    started = true;
+    printButton.hidden = againButton.hidden = true;
     if (compiled === null) {
       try {
         // The module is in the page gzipped, as base64. The first screen
@@ -428,19 +480,27 @@
       code = -1;
       show('The program failed: ' + e + '\n', 'err');
     }
-    close(r);
-    status.dataset.exitCode = String(code);
+    // The end is said where the buyer is, before anything else: the
+    // outcome is the name of what has the focus, and the box is closed
+    // only then (a box closed with the focus in it sends a reader back to
+    // it). The print button is the next stop, and nothing is started again
+    // by one more Enter.
     status.textContent = ended(r, code);
     againButton.hidden = false;
+    printButton.hidden = r.form.length === 0;
+    r.over = true;
+    // After the browser has told of the last answer's box emptied, which
+    // would otherwise take a reader back to the box.
+    await nextFrame();
+    status.focus();
+    close(r);
+    heard = [];
+    status.dataset.exitCode = String(code);
     if (r.form.length !== 0) {
       layOutForm(r);
-      printButton.hidden = false;
       // The buyer asked for the form to be printed.
       window.print();
     }
-    // The end is said where the buyer is; the print button is the next
-    // stop, and nothing is started again by one more Enter.
-    status.focus();
   }
 
   // Enter and Send send what the box shows.
