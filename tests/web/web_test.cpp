@@ -749,4 +749,190 @@ INSTANTIATE_TEST_SUITE_P(
                       Engine{"webkit", {"WebKitWebDriver", "Xvfb", "/usr/bin/python3"}, true}),
     [](const ::testing::TestParamInfo<Engine>& info) { return std::string(info.param.name); });
 
+// ---- What a screen reader says ----------------------------------------------
+
+// Orca, headless, hearing the page in a real browser as a buyer types:
+// tests/web/speech.cjs runs it on a display and buses of its own and
+// writes down each utterance. One Orca at a time on a machine (it will not
+// start beside another): a lock around the run.
+struct Reader {
+    const char* name;
+    std::vector<std::string> tools;
+};
+
+void PrintTo(const Reader& reader, std::ostream* os) { *os << reader.name; }
+
+class Speech : public ::testing::TestWithParam<Reader> {};
+
+// Each utterance of OUT/said-NAME.txt, in the lines it has (the page ends
+// a line that has no stop of its own with one).
+std::vector<std::vector<std::string>> utterances(const std::string& said) {
+    std::vector<std::vector<std::string>> all;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> sentences(1);
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                if (line[++i] == 'n') sentences.emplace_back();
+                else sentences.back() += line[i];
+            } else {
+                sentences.back() += line[i];
+            }
+        }
+        all.push_back(sentences);
+    }
+    return all;
+}
+
+// How many utterances or sentences in them say `text` (all of it, or with
+// the stop the page adds).
+size_t times_said(const std::vector<std::vector<std::string>>& said, const std::string& text) {
+    size_t n = 0;
+    for (const auto& u : said)
+        for (const std::string& s : u) n += s == text || s == text + ".";
+    return n;
+}
+
+std::string joined(const std::vector<std::vector<std::string>>& said) {
+    std::string s;
+    for (const auto& u : said) {
+        for (const std::string& sentence : u) s += sentence + " | ";
+        s += "\n";
+    }
+    return s;
+}
+
+// The summary's lines as a reader is told them, from the summary the
+// settings give: the label, its amount, and what follows the amount in
+// brackets after a comma; no rule and no dot leader.
+std::vector<std::string> summary_as_said(const std::string& summary) {
+    std::vector<std::string> said;
+    for (const std::string& line : expected::lines_of(summary)) {
+        const size_t dollar = line.rfind("   $");
+        if (dollar == std::string::npos) continue;
+        std::string label = std::regex_replace(line.substr(0, dollar), std::regex("[ .]+$"), "");
+        label = std::regex_replace(std::regex_replace(label, std::regex("^ +"), ""),
+                                   std::regex(" +"), " ");
+        std::smatch m;
+        const std::string rest = line.substr(dollar + 3);
+        std::regex_match(rest, m, std::regex("(\\$ *\\S*) *(?:\\((.*)\\))?"));
+        const std::string amount = std::regex_replace(m[1].str(), std::regex(" "), "");
+        said.push_back(label + (label.back() == ':' ? " " : ": ") + amount +
+                       (m[2].matched ? ", " + m[2].str() : ""));
+    }
+    return said;
+}
+
+// A whole order typed key by key, a refused answer first, then Start
+// again: each answer, question and hint is said once, the summary's lines
+// once each and in their order, apart; the log is not read again, nor is
+// it named at each update; at the end the outcome is the first thing
+// said, and no old question after it; after Start again the first
+// question is said once.
+TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
+    const Reader& reader = GetParam();
+#ifdef QDX_REQUIRE_ALL
+    for (const std::string& tool : reader.tools)
+        if (!process::on_path(tool)) FAIL() << reader.name << " with a screen reader needs " << tool;
+#else
+    for (const std::string& tool : reader.tools)
+        if (!process::on_path(tool))
+            GTEST_SKIP() << "no " << tool << ": what a screen reader says is not tested (install "
+                         << "orca, at-spi2-core, xdotool and xvfb)";
+#endif
+    using namespace expected;
+    OutDir out;
+    char name[] = "/tmp/qdx-speech-steps-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    files::write_file(name, "type abc\nsaid refused\ntype 6\nsaid copies\ntype 2\nsaid diskettes\n"
+                            "type y\nsaid summary\ntype n\nend\nsaid end\nkey Tab\nsaid tab\n"
+                            "key Return\nwait\nsaid again\n");
+    process::Options o;
+    o.args = {"/tmp/qdx-orca.lock", node, QDX_SOURCE_DIR "/tests/web/speech.cjs",
+              reader.name, page, name, out.path};
+    o.timeout_seconds = 300;
+    o.env = {"NODE_PATH=" QDX_NODE_MODULES};
+    for (const char* v : {"HOME", "PATH", "TMPDIR", "USER"})
+        if (const char* value = std::getenv(v)) o.env.push_back(std::string(v) + "=" + value);
+    const process::Result r = process::run(o, "/usr/bin/flock");
+    unlink(name);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(out.file("errors.txt"), "");
+
+    auto said = [&out](const std::string& step) { return utterances(out.file("said-" + step + ".txt")); };
+    auto question = [](const std::string& prompt) {
+        return std::regex_replace(prompt, std::regex("^\r\n| +$"), "");
+    };
+    const std::string copies = question(copies_question);
+    const std::string diskettes = question(diskettes_question(6));
+    const std::string delivery = question(delivery_question);
+    const std::string print = question(print_question);
+    const std::string hint = "That answer was not taken. (1-" + most_text + "): a whole number from 1 to " +
+                             most_text + ".";
+    // Nothing is read again: no banner, no answer of an earlier question,
+    // no update named after the log.
+    for (const std::string step : {"refused", "copies", "diskettes", "summary", "end"}) {
+        const auto s = said(step);
+        const std::string all = joined(s);
+        std::cout << reader.name << ", " << step << ":\n" << all;
+        EXPECT_EQ(all.find(banner), std::string::npos) << step << ":\n" << all;
+        EXPECT_EQ(all.find("The order dialog"), std::string::npos) << step << ":\n" << all;
+    }
+    // The refused answer, its hint and the question asked again, once.
+    const auto refused = said("refused");
+    EXPECT_EQ(times_said(refused, "abc"), 1u) << joined(refused);
+    EXPECT_EQ(times_said(refused, copies), 1u) << joined(refused);
+    // The hint is told with the lines; Chromium has a reader also say the
+    // box's description as it changes.
+    EXPECT_GE(times_said(refused, hint), 1u) << joined(refused);
+    EXPECT_LE(times_said(refused, hint), std::string(reader.name) == "chromium" ? 2u : 1u)
+        << joined(refused);
+    // Each answer taken and the next question, once, in that order.
+    for (const auto& [step, answer, next] :
+         {std::tuple<std::string, std::string, std::string>{"copies", "6", diskettes},
+          {"diskettes", "2", delivery}}) {
+        const auto s = said(step);
+        EXPECT_EQ(times_said(s, answer), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(times_said(s, next), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(joined(s).find(hint), std::string::npos) << step << ":\n" << joined(s);
+    }
+    // The summary: each line once, in its order, each a sentence of its
+    // own, then the print question.
+    const auto summary_said = said("summary");
+    std::vector<std::string> sentences;
+    for (const auto& u : summary_said) sentences.insert(sentences.end(), u.begin(), u.end());
+    std::vector<std::string> wanted = {"y"};
+    for (const std::string& line : summary_as_said(summary(6, 2, 'Y'))) wanted.push_back(line);
+    wanted.push_back(print);
+    size_t at = 0;
+    for (const std::string& line : wanted) {
+        size_t found = at;
+        while (found < sentences.size() && sentences[found] != line && sentences[found] != line + ".")
+            ++found;
+        EXPECT_LT(found, sentences.size()) << "\"" << line << "\" not said, or not in order:\n"
+                                           << joined(summary_said);
+        if (found < sentences.size()) at = found + 1;
+        EXPECT_EQ(times_said(summary_said, line), 1u) << line << ":\n" << joined(summary_said);
+    }
+    // The end: the outcome first; no question after it.
+    const auto end = said("end");
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end[0][0].rfind("No order form was printed.", 0), 0u) << joined(end);
+    for (const std::string& q : {copies, diskettes, delivery, print})
+        EXPECT_EQ(joined(end).find(q), std::string::npos) << joined(end);
+    // Start again: the first question once (as the box's name, or as the
+    // dialog asks it).
+    const std::string again = joined(said("again"));
+    const std::string named = std::regex_replace(copies, std::regex(" :$"), "");
+    EXPECT_NE(again.find(named), std::string::npos) << again;
+    EXPECT_EQ(again.find(named), again.rfind(named)) << again;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orca, Speech,
+    ::testing::Values(Reader{"chromium", {"chromium", "orca", "Xvfb", "xdotool", "dbus-daemon", "flock"}},
+                      Reader{"firefox", {"firefox-esr", "orca", "Xvfb", "xdotool", "dbus-daemon", "flock"}}),
+    [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
+
 }  // namespace
