@@ -440,7 +440,8 @@
     formArea.textContent = '';
     status.textContent = '';
     delete status.dataset.exitCode;
-    answer.disabled = sendButton.hidden = false;
+    status.hidden = true;
+    answer.disabled = sendButton.hidden = answerForm.hidden = false;
     // Started again: the focus is in the box, named by the first question,
     // and the browser has told so, before the buttons go (a reader would
     // otherwise go to the box on its own, and say nothing).
@@ -467,6 +468,7 @@
         // words, with the other ways to order, as without JavaScript.
         close(r);
         answerForm.hidden = transcript.hidden = true;
+        status.hidden = false;
         status.innerHTML = 'This browser cannot run this page.' +
           document.querySelector('noscript').textContent.replace(/<p>[^.]*\.|<\/p>/g, '');
         status.dataset.exitCode = 'none';
@@ -486,7 +488,7 @@
     // it). The print button is the next stop, and nothing is started again
     // by one more Enter.
     status.textContent = ended(r, code);
-    againButton.hidden = false;
+    status.hidden = againButton.hidden = false;
     printButton.hidden = r.form.length === 0;
     r.over = true;
     // After the browser has told of the last answer's box emptied, which
@@ -495,6 +497,10 @@
     status.focus();
     close(r);
     heard = [];
+    // The box goes once the browser has told of the focus's move (else a
+    // reader would follow the box's going, and not the focus).
+    await nextFrame();
+    answerForm.hidden = true;
     status.dataset.exitCode = String(code);
     if (r.form.length !== 0) {
       layOutForm(r);

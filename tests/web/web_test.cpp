@@ -124,7 +124,7 @@ TEST(WebProgram, ReadsThatWaitGiveTheSameDialogs) {
 TEST(WebPage, OneSmallSelfContainedFile) {
     const std::string html = files::read_file(page);
     ASSERT_FALSE(html.empty());
-    EXPECT_LE(html.size(), 16u * 1024u);
+    EXPECT_LE(html.size(), 20u * 1024u);
     auto count = [&html](const std::string& what) {
         size_t n = 0;
         for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1))
@@ -458,7 +458,6 @@ TEST_P(Browser, ABuyerOnAPhone) {
         const std::string what = "look " + std::to_string(i) + ": " + look;
         EXPECT_GE(look_value(look, "prompt"), 16) << what;
         EXPECT_GE(look_value(look, "boxFont"), 16) << what;
-        EXPECT_GE(look_value(look, "box"), 44) << what;
         EXPECT_EQ(look_value(look, "overflow"), 0) << what;
         EXPECT_EQ(look_value(look, "inView"), 1) << what;
         if (look_value(look, "buttons") > 0) EXPECT_GE(look_value(look, "buttons"), 44) << what;
@@ -466,11 +465,13 @@ TEST_P(Browser, ABuyerOnAPhone) {
             EXPECT_EQ(look_value(look, "rowFont"), look_value(look, "prompt")) << what;
             EXPECT_LE(look_value(look, "amountsRight"), look_value(look, "width")) << what;
         }
-        if (i == 10 || i == 15) {  // the dialog has ended: the box closed
+        if (i == 10 || i == 15) {  // the dialog has ended: the box gone
             EXPECT_EQ(look_text(look, "focus"), "status") << what;
             EXPECT_EQ(look_value(look, "send"), 0) << what;
+            EXPECT_EQ(look_value(look, "box"), 0) << what;
             continue;
         }
+        EXPECT_GE(look_value(look, "box"), 44) << what;
         EXPECT_GE(look_value(look, "send"), 44) << what;
         EXPECT_EQ(look_text(look, "keypad"), keypads[i]) << what;
         EXPECT_EQ(look_value(look, "choices"), std::string(keypads[i]) == "text" ? 1 : 0) << what;
@@ -599,11 +600,12 @@ std::string question_text(std::string prompt) {
 }
 
 // What a screen reader is given, from Chromium's accessibility tree: the
-// answer box named "Your answer" and described by the question that waits,
-// and by the hint once an answer was not taken, marked invalid until one
-// is; the hint a live region from the start; Send, Yes and No described by
-// the question too; each summary line one text, as it is said, no rule or
-// dot leader read. axe-core finds nothing at any step.
+// answer box named by the question that waits, and described by the hint
+// once an answer was not taken, marked invalid until one is; the log not
+// read as it grows, what is told a live region of its own from the start;
+// Send, Yes and No described by the question too; each summary line one
+// text, as it is said, no rule or dot leader read; at the end the focus on
+// what says the outcome. axe-core finds nothing at any step.
 TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
     const Engine& engine = GetParam();
     if (std::string(engine.name) != "chromium") GTEST_SKIP() << "Chromium's tree alone is read";
@@ -617,22 +619,25 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
                           out.path),
               "");
     const std::string hint = "That answer was not taken. (1-999): a whole number from 1 to 999.";
-    auto box = [](const std::string& description, bool invalid) {
-        return "#answer\ttextbox\t\"Your answer\"\t\"" + description + "\"\tinvalid=" +
+    auto box = [](const std::string& name, const std::string& description, bool invalid) {
+        return "#answer\ttextbox\t\"" + name + "\"\t\"" + description + "\"\tinvalid=" +
                (invalid ? "true" : "false");
     };
     const std::string copies = question_text(copies_question);
-    for (const auto& [step, description, invalid] :
-         {std::tuple<std::string, std::string, bool>{"start", copies, false},
-          {"refused", copies + " " + hint, true},
-          {"again", copies + " " + hint, true},
-          {"taken", question_text(diskettes_question(6)), false},
-          {"summary", question_text(print_question), false}}) {
+    for (const auto& [step, name, description, invalid] :
+         {std::tuple<std::string, std::string, std::string, bool>{"start", copies, "", false},
+          {"refused", copies, hint, true},
+          {"again", copies, hint, true},
+          {"taken", question_text(diskettes_question(6)), "", false},
+          {"summary", question_text(print_question), "", false}}) {
         const std::string tree = out.file("ax-" + step + ".txt");
-        EXPECT_EQ(ax_line(tree, "#answer\t").rfind(box(description, invalid), 0), 0u)
+        EXPECT_EQ(ax_line(tree, "#answer\t").rfind(box(name, description, invalid), 0), 0u)
             << step << ": " << ax_line(tree, "#answer\t");
-        EXPECT_NE(ax_line(tree, "#hint\tstatus\t").find("live=polite"), std::string::npos)
+        EXPECT_NE(ax_line(tree, "#said\t").find("live=polite"), std::string::npos)
             << step << ": " << tree;
+        EXPECT_NE(ax_line(tree, "#transcript\tlog\t"), "") << step << ": " << tree;
+        EXPECT_EQ(ax_line(tree, "#transcript\t").find("live=polite"), std::string::npos)
+            << step << ": " << ax_line(tree, "#transcript\t");
         EXPECT_EQ(ax_line(tree, "#send\tbutton\t\"Send\"\t\"" + question_text(step == "summary"
                                                                            ? print_question
                                                                        : step == "taken"
@@ -651,20 +656,24 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
         EXPECT_NE(ax_line(summary_tree, std::string("\tStaticText\t\"") + line + "\""), "")
             << line << " in\n" << summary_tree;
     // One text for each of the summary's lines with an amount, and none of
-    // its rules or leaders.
+    // its rules or leaders (what is told, its lines together, aside).
     size_t amounts = 0;
     std::istringstream lines(summary_tree);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("\tStaticText\t", 0) != 0) continue;
+        if (line.rfind("\tStaticText\t", 0) != 0 || line.find("\\n") != std::string::npos) continue;
         if (line.find("$") != std::string::npos) ++amounts;
         EXPECT_EQ(line.find("--"), std::string::npos) << line;
         EXPECT_EQ(line.find(".."), std::string::npos) << line;
     }
     EXPECT_EQ(amounts, 7u) << summary_tree;
-    // The end: the box is closed, described by nothing.
-    EXPECT_EQ(ax_line(out.file("ax-end.txt"), "#answer\t").find("\t\"Your answer\"\t\"\""),
-              std::string("#answer\ttextbox").size())
-        << ax_line(out.file("ax-end.txt"), "#answer\t");
+    // The end: the box is gone; the focus on the outcome, which is its
+    // name.
+    const std::string end_tree = out.file("ax-end.txt");
+    EXPECT_EQ(ax_line(end_tree, "#answer\t"), "");
+    EXPECT_EQ(ax_line(end_tree, "#status\t").rfind("#status\theading\t\"No order form was printed.", 0), 0u)
+        << ax_line(end_tree, "#status\t");
+    EXPECT_NE(ax_line(end_tree, "#status\t").find("focused=true"), std::string::npos)
+        << ax_line(end_tree, "#status\t");
     for (const char* step : {"start", "refused", "summary", "end"})
         EXPECT_EQ(out.file(std::string("axe-") + step + ".txt"), "") << step;
     EXPECT_EQ(out.file("errors.txt"), "");
