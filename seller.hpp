@@ -8,7 +8,7 @@
 // dist). See "Make it your own" in README.md.
 #pragma once
 
-#include "order/settings.hpp"
+#include "settings/settings.hpp"
 
 namespace qdx {
 

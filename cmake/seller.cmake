@@ -4,9 +4,9 @@
 #
 # Their facts (the product, version, contact and the rest, and the
 # program's first screen from its text pool) come from the compiler's own
-# reading of them: cmake/seller_facts.cpp, built and run
-# here, prints them, or the first setting that cannot work, once, at its
-# line, and the build stops there. An edit of the file configures the
+# reading of them: cmake/seller_facts.cpp, built and run here, prints
+# them, or every setting that cannot work, each once at its line, and the
+# build stops there. An edit of the file configures the
 # build again.
 set(QDX_SELLER "" CACHE FILEPATH "Another seller's settings to build in place of seller.hpp")
 if(QDX_SELLER)
@@ -19,10 +19,10 @@ else()
   set(QDX_SELLER_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   set(QDX_SELLER_NAME seller.hpp)
 endif()
-file(GLOB QDX_TEXT_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/text/*.hpp)
+file(GLOB QDX_TEXT_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/text/*.hpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/settings/*.hpp)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QDX_SELLER_FILE}"
-  "${CMAKE_CURRENT_SOURCE_DIR}/order/settings.hpp" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/seller_facts.cpp"
-  ${QDX_TEXT_HEADERS})
+  "${CMAKE_CURRENT_SOURCE_DIR}/cmake/seller_facts.cpp" ${QDX_TEXT_HEADERS})
 
 # A compiler for this machine, even in a cross build; clang's reading puts
 # each price row at its own line.
@@ -43,9 +43,9 @@ endif()
 execute_process(COMMAND ${QDX_FACTS_DIR}/seller_facts ${QDX_SELLER_NAME}
   RESULT_VARIABLE code OUTPUT_FILE ${QDX_FACTS_DIR}/facts.cmake ERROR_VARIABLE problem)
 if(NOT code EQUAL 0)
-  # As it is, one line a problem, as a compiler says it.
+  # As it is, one line a problem, as a compiler says them.
   string(STRIP "${problem}" problem)
   message(NOTICE "${problem}")
-  message(FATAL_ERROR "The build stops here: the setting above cannot work.")
+  message(FATAL_ERROR "The build stops here: the settings above cannot work.")
 endif()
 include(${QDX_FACTS_DIR}/facts.cmake)

@@ -1,6 +1,7 @@
 // The seller's facts, from the compiler's own reading of seller.hpp, for
 // the build: run when the build is configured, it prints them as CMake
-// settings, or the first setting that cannot work, at its line, and fails.
+// settings, or every setting that cannot work, each once at its line, and
+// fails.
 // Among them the program's first screen (the banner, the notice and the
 // copies question) from its own text pool, which the web page shows before
 // the program has run.
@@ -33,12 +34,11 @@ void put_quoted(const char* name, const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr qdx::Finding problem = qdx::first_problem(qdx::seller);
-    if (problem.problem != qdx::Problem::none) {
+    constexpr qdx::Findings problems = qdx::every_problem(qdx::seller);
+    for (uint16_t i = 0; i < problems.count; ++i)
         std::fprintf(stderr, "%s:%u: %s\n", argc > 1 ? argv[1] : "seller.hpp",
-                     unsigned{problem.line}, problem.says.c);
-        return 1;
-    }
+                     unsigned{problems.at[i].line}, problems.at[i].says.c);
+    if (problems.count > 0) return 1;
     const qdx::Settings& s = qdx::seller;
     put_quoted("QDX_PRODUCT", s.product);
     put_quoted("QDX_VERSION", s.version);

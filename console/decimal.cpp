@@ -38,7 +38,7 @@ void put_group(char* at, uint16_t group) {
 
 }  // namespace
 
-Text format_decimal(uint32_t value) {
+Text format_decimal(uint32_t value, uint16_t width, char fill) {
     constexpr uint32_t hundred_million = 100000000u;
     uint8_t hundred_millions = 0;
     // Below 0x05000000 (83,886,080) there is no hundred-million to take.
@@ -52,12 +52,11 @@ Text format_decimal(uint32_t value) {
     put_group(digit_image + 2, static_cast<uint16_t>(value / 10000));
     put_group(digit_image + 6, static_cast<uint16_t>(value % 10000));
 
-    uint16_t start = 0;
-    while (start < digit_image_size - 1 && digit_image[start] == '0') ++start;
-    return Text{digit_image + start, static_cast<uint16_t>(digit_image_size - start)};
-}
-
-Text format_fixed(uint16_t width, char fill) {
+    if (width == 0) {
+        uint16_t start = 0;
+        while (start < digit_image_size - 1 && digit_image[start] == '0') ++start;
+        return Text{digit_image + start, static_cast<uint16_t>(digit_image_size - start)};
+    }
     char* field = digit_image + (digit_image_size - width);
     for (uint16_t i = 0; i + 1 < width && field[i] == '0'; ++i) field[i] = fill;
     return Text{field, width};

@@ -21,13 +21,19 @@ struct Parsed {
 // a value above 4,294,967,295, fails. An empty text gives 0.
 Parsed parse_decimal(const char* text);
 
-// Fills the digit image with `value` and returns its significant digits.
-Text format_decimal(uint32_t value);
+// Fills the digit image with `value` and returns its significant digits;
+// or, given a `width` (1 to 10), its last `width` digits right-aligned,
+// their leading zeros made `fill` (never the last character). The
+// conversion and its padding are one call, so that no other number can
+// come into the image between them.
+Text format_decimal(uint32_t value, uint16_t width = 0, char fill = ' ');
 inline Text format_decimal(uint16_t value) { return format_decimal(uint32_t{value}); }
 inline Text format_decimal(uint8_t value) { return format_decimal(uint32_t{value}); }
 
-// Right-aligns the image's last `width` digits (1 to 10) in place: leading
-// zeros become `fill`, never the last character.
-Text format_fixed(uint16_t width, char fill);
+// The fixed-width form by its name: `value` right-aligned in `width`
+// columns (1 to 10) of `fill`.
+inline Text format_fixed(uint32_t value, uint16_t width, char fill) {
+    return format_decimal(value, width, fill);
+}
 
 }  // namespace qdx

@@ -1,16 +1,17 @@
-// The only ways the program reaches the world: four operations, which each
+// The only ways the program reaches the world: five operations, which each
 // platform layer provides (platform/posix, platform/windows, platform/dos,
 // platform/web) and the in-memory test platform too. Nothing else in the
 // core is platform-specific, and the core includes no layer's header.
 //
 // A new layer:
-// - implements the four operations below in platform/<name>/, with what
+// - implements the five operations below in platform/<name>/, with what
 //   they must give: a read's count, 0 at the end of input or a negative
 //   value on an error; a write's result is the layer's own business; the
-//   end with the exit code; the memory shrink, or nothing;
+//   printer's close, after which nothing more is written to it; the end
+//   with the exit code; the memory shrink, or nothing;
 // - calls run_order_dialog() (order/entry.hpp) from its entry point, which
 //   never returns;
-// - on a hosted system, takes the four operations from platform/hosted,
+// - on a hosted system, takes the five operations from platform/hosted,
 //   which the hosted layers share, and provides only the few of its own
 //   that platform/hosted/hosted.hpp lists (the raw read of standard input,
 //   the write of a channel, the exit, its printer);
@@ -43,6 +44,11 @@ int16_t read(Channel channel, char* buffer, uint16_t count);
 
 // Writes `count` bytes. Whether and how much was written is not reported.
 void write(Channel channel, const char* data, uint16_t count);
+
+// Closes the printer channel after the form's last write: what was written
+// to it goes out whole, and a file on it is closed. A fault is the layer's
+// to tell, at the end. Nothing is written to the channel after it.
+void close_printer();
 
 // Ends the program with the given exit code.
 [[noreturn]] void terminate(uint8_t exit_code);

@@ -12,8 +12,7 @@ namespace {
 
 // Kept out of the loop below, which mostly writes plain slices.
 [[gnu::noinline]] void write_number(Channel channel, uint16_t width, uint16_t value) {
-    const Text digits = format_decimal(value);
-    write_text(channel, width == 0 ? digits : format_fixed(width, ' '));
+    write_text(channel, format_decimal(value, width));
 }
 
 }  // namespace

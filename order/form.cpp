@@ -12,43 +12,40 @@ namespace {
 
 using namespace text;
 
-consteval Text sp(uint16_t n) { return blanks(n); }
-consteval Text u(uint16_t n) { return underscores_n(n); }
-
 // Lines 1 to 38: the title, centred, and the fields to fill in by hand
 // (with an odd margin, the extra space goes after the title). Fields under
 // one another start in the same column: 11 and 34 on lines 15 and 16; 11,
 // 34 and 59 on lines 18 and 19; 17 and 34 on lines 22 and 23.
 constexpr auto form_head = script<pieces(
-    sp(title_margin), form_title, crlf,                                     // 1
-    crlf, crlf, crlf,                                                       // 2-4
-    name_label, sp(5), u(68), crlf,                                         // 5
-    crlf,                                                                   // 6
-    company_label, sp(2), u(68), crlf,                                      // 7
-    crlf,                                                                   // 8
-    address_label, sp(2), u(68), crlf,                                      // 9
-    sp(10), street_label, crlf,                                             // 10
-    crlf,                                                                   // 11
-    sp(11), u(68), crlf,                                                    // 12
-    sp(11), town_label, crlf,                                               // 13
-    crlf,                                                                   // 14
-    sp(11), u(18), sp(5), u(45), crlf,                                      // 15
-    sp(11), postal_label, sp(8), department_label, crlf,                    // 16
-    crlf,                                                                   // 17
-    sp(11), short_telephone_field, sp(5), telephone_field, sp(5),
-    telephone_field, crlf,                                                  // 18
-    sp(11), telephone, home, sp(7), telephone, business, sp(5), fax_label,
-    crlf,                                                                   // 19
-    crlf, crlf,                                                             // 20-21
-    media_label, sp(1), u(10), sp(7), u(9), crlf,                           // 22
-    sp(17), disk_525, sp(7), disk_35, crlf,                                 // 23
-    crlf,                                                                   // 24
-    special_label, sp(2), u(55), crlf,                                      // 25
-    crlf, underline, crlf, crlf, underline, crlf,                           // 26-29
-    crlf, crlf,                                                             // 30-31
-    comments_label, sp(2), u(48), crlf,                                     // 32
-    crlf, underline, crlf, crlf, underline, crlf,                           // 33-36
-    crlf, crlf)>;                                                           // 37-38
+    blanks(title_margin), form_title, crlf,                                         // 1
+    crlf, crlf, crlf,                                                               // 2-4
+    name_label, blanks(5), underscores(68), crlf,                                   // 5
+    crlf,                                                                           // 6
+    company_label, blanks(2), underscores(68), crlf,                                // 7
+    crlf,                                                                           // 8
+    address_label, blanks(2), underscores(68), crlf,                                // 9
+    blanks(10), street_label, crlf,                                                 // 10
+    crlf,                                                                           // 11
+    blanks(11), underscores(68), crlf,                                              // 12
+    blanks(11), town_label, crlf,                                                   // 13
+    crlf,                                                                           // 14
+    blanks(11), underscores(18), blanks(5), underscores(45), crlf,                  // 15
+    blanks(11), postal_label, blanks(8), department_label, crlf,                    // 16
+    crlf,                                                                           // 17
+    blanks(11), short_telephone_field, blanks(5), telephone_field, blanks(5),
+    telephone_field, crlf,                                                          // 18
+    blanks(11), telephone, home, blanks(7), telephone, business, blanks(5), fax_label,
+    crlf,                                                                           // 19
+    crlf, crlf,                                                                     // 20-21
+    media_label, blanks(1), underscores(10), blanks(7), underscores(9), crlf,       // 22
+    blanks(17), disk_525, blanks(7), disk_35, crlf,                                 // 23
+    crlf,                                                                           // 24
+    special_label, blanks(2), underscores(55), crlf,                                // 25
+    crlf, underline, crlf, crlf, underline, crlf,                                   // 26-29
+    crlf, crlf,                                                                     // 30-31
+    comments_label, blanks(2), underscores(48), crlf,                               // 32
+    crlf, underline, crlf, crlf, underline, crlf,                                   // 33-36
+    crlf, crlf)>;                                                                   // 37-38
 
 // After the summary: payment and the seller's address; the page ends with
 // CR FF in place of the last line end.
@@ -56,14 +53,14 @@ constexpr auto form_tail = script<pieces(
     crlf, crlf,
     payment, payee_name, mail_to, crlf,
     crlf,
-    sp(layout::address_indent), payee_name, crlf,
-    sp(layout::address_indent), payee_street, crlf,
-    sp(layout::address_indent), payee_town, crlf,
-    sp(layout::address_indent), payee_postal, crlf,
+    blanks(layout::address_indent), payee_name, crlf,
+    blanks(layout::address_indent), payee_street, crlf,
+    blanks(layout::address_indent), payee_town, crlf,
+    blanks(layout::address_indent), payee_postal, crlf,
     crlf,
     thank_you, page_end)>;
 
-// The largest order's form fits its one sheet (text/layout.hpp counts the
+// The largest order's form fits its one sheet (settings/layout.hpp counts the
 // lines each part takes, and the settings' check refuses a price list
 // longer than that); the page's end ends the last line.
 static_assert(line_ends(form_head) == layout::above_summary);
@@ -77,6 +74,7 @@ void print_order_form(const Order& order, const PriceLines& lines) {
     write_script(channel_printer, form_head);
     write_summary(channel_printer, order, lines);
     write_script(channel_printer, form_tail);
+    platform::close_printer();
 }
 
 void ask_to_print(const Order& order, const PriceLines& lines) {

@@ -21,24 +21,43 @@ constexpr uint16_t additional_diskette_price = seller.additional_diskette_price;
 
 // The "$" of every amount stands in column 46, the amount in the
 // amount_width columns after it (47 to 50 with four) and then its ".00";
-// rules run from column 11 to 53.
+// rules run from column 11 to 53. Each line as the shipped settings print
+// it (6 copies, 3 diskettes, delivered outside Canada and the U.S.A.):
+
+//              1 copy   @ $28 ...............   $  28.00
 constexpr auto first_copy_line =
     script<pieces(blanks(13), first_copy, first_copy_dots, first_copy_amount, cents, crlf)>;
-constexpr auto copies_line =  // count, unit price, amount
+
+// A line a price row: its count, unit price and amount.
+//              4 copies @ $22 each ..........   $  88.00
+constexpr auto copies_line =
     script<pieces(blanks(11), number(count_width), copies_at, number(unit_price_width), each,
                   copies_dots, number(amount_width), cents, crlf)>;
+
+//            -------------------------------------------
 constexpr auto rule_line = script<pieces(blanks(10), rule, crlf)>;
-constexpr auto subtotal_line =
-    script<pieces(blanks(34), subt, otal, number(amount_width), cents, crlf)>;
-constexpr auto first_diskette_label = script<pieces(blanks(28), first, diskette, label_end)>;
-constexpr auto additional_line =  // extra diskettes, their price
+
+//                                   Subtotal:   $ 134.00
+constexpr auto subtotal_line = script<pieces(blanks(34), subtotal_head, total_label_tail,
+                                             number(amount_width), cents, crlf)>;
+
+// Its amount, or "FREE" in the amount's place, is written after it.
+//                             First diskette:   $   8.00
+constexpr auto first_diskette_label =
+    script<pieces(blanks(28), first_word, diskette, label_end)>;
+
+// The diskettes after the first, and their price.
+//                   2 additional diskette(s):   $   2.00
+constexpr auto additional_line =
     script<pieces(blanks(16), number(count_width), additional, diskette, plural, label_end,
                   number(amount_width), cents, crlf)>;
-constexpr auto total_line =
-    script<pieces(total_line_start, otal, number(amount_width), taxes_included, crlf)>;
+
+//                                      Total:   $ 144.00 (taxes included)
+constexpr auto total_line = script<pieces(total_line_start, total_label_tail,
+                                          number(amount_width), taxes_included, crlf)>;
 
 // The lines of the largest order's summary but its price rows, as the
-// page's count has them (text/layout.hpp).
+// page's count has them (settings/layout.hpp).
 static_assert(line_ends(first_copy_line) + 2 * line_ends(rule_line) + line_ends(subtotal_line) +
                   1 + line_ends(additional_line) + line_ends(total_line) ==
               layout::summary_but_rows);

@@ -5,8 +5,9 @@
 #include <stdint.h>
 
 #include "console/platform.hpp"
-#include "text/pool.hpp"
 #include "order/order.hpp"
+#include "settings/prices.hpp"
+#include "text/pool.hpp"
 
 namespace qdx {
 

@@ -12,18 +12,18 @@
 #include <stdint.h>
 
 #include "seller.hpp"
-#include "text/layout.hpp"
+#include "settings/checks.hpp"
+#include "settings/layout.hpp"
 #include "text/text.hpp"
 
 namespace qdx {
 
 // Settings that cannot work stop the build here. The configure step has
-// said which, once, at its line of seller.hpp (cmake/seller_facts.cpp,
+// said which, each once at its line of seller.hpp (cmake/seller_facts.cpp,
 // which reads the pool whatever the settings, and says what is wrong
 // itself); a file compiled without it stops with this.
-inline constexpr Finding seller_problem = first_problem(seller);
 #ifndef QDX_SELLER_FACTS
-static_assert(seller_problem.problem == Problem::none,
+static_assert(sound(seller),
               "seller.hpp: a setting cannot work; configure the build (cmake -S . -B build) to "
               "see which, at its line, and why");
 #endif
@@ -35,15 +35,15 @@ namespace text {
 // from fixed words, runs of one character, and the seller's settings. The
 // order is deliberate where slices must be adjacent: the run of 37 spaces
 // is followed by "Total:   $" so the total line starts with one 38-byte
-// slice. The pieces lines share are declared after it, by their words.
+// slice (spaces_then_total). The pieces lines share are declared after it, by their words.
 //   first_copy: its last two characters are also the first copy's amount,
 //     in the amount field's last two columns (a price below 10 stands as
 //     " 5"); the dots after it end in the columns before them.
 //   free_of_charge: right-aligned in the amount's field, as the amounts are.
 //   rule: under every amount's ".00", however wide the amounts.
 #define QDX_POOL_PARTS(X) \
-    X(total_run, l.add(' ', 37).add("Total:   $")) \
-    X(subt, l.add("Subt")) \
+    X(spaces_then_total, l.add(' ', 37).add("Total:   $")) \
+    X(subtotal_head, l.add("Subt")) \
     X(taxes_included, l.add(".00 (taxes included)")) \
     X(first_copy, l.add("1 copy   @ $").add_number(s.first_copy_price, unit_price_width)) \
     X(first_copy_dots, l.add(" ...............   $").add(' ', static_cast<uint16_t>(amount_width - unit_price_width))) \
@@ -234,15 +234,15 @@ QDX_POOL_PARTS(QDX_PART_CONSTANT)
 // shares the piece alike, or it is refused.
 //   X(name, part, where, made)
 #define QDX_SHARED_PIECES(X) \
-    X(spaces, total_run, at_head, l.add(' ', 37)) \
-    X(total_line_start, total_run, at_head, l.add(' ', 37).add("T")) \
-    X(otal, total_run, ending_after(total_line_start), l.add("otal:   $")) \
-    X(underscores, underline, at_tail, l.add('_', 78)) \
+    X(spaces, spaces_then_total, at_head, l.add(' ', 37)) \
+    X(total_line_start, spaces_then_total, at_head, l.add(' ', 37).add("T")) \
+    X(total_label_tail, spaces_then_total, ending_after(total_line_start), l.add("otal:   $")) \
+    X(underscore_run, underline, at_tail, l.add('_', 78)) \
     X(prompt_close, copies_prompt, at_tail, l.add(") : ")) \
     X(first_copy_amount, first_copy, at_tail, l.add_number(s.first_copy_price, unit_price_width)) \
     X(cents, taxes_included, at_head, l.add(".00")) \
-    X(first, first_diskette, at_head, l.add("First")) \
-    X(diskette, first_diskette, after(first), l.add(" diskette")) \
+    X(first_word, first_diskette, at_head, l.add("First")) \
+    X(diskette, first_diskette, after(first_word), l.add(" diskette")) \
     X(label_end, first_diskette, ending_after(diskette), l.add(":   $")) \
     X(short_telephone_field, telephone_field, at_head, l.add("(___)").add('_', 13))
 
@@ -349,7 +349,7 @@ QDX_SHARED_PIECES(QDX_SHARED_CONSTANT)
 // Runs cut by their length: the first n of the 37 spaces, of the 78
 // underscores.
 consteval Text blanks(uint16_t n) { return head(spaces, n); }
-consteval Text underscores_n(uint16_t n) { return head(underscores, n); }
+consteval Text underscores(uint16_t n) { return head(underscore_run, n); }
 
 // The form's width, and the spaces before its title that centre it there.
 inline constexpr uint16_t form_width = layout::line;

@@ -271,6 +271,8 @@ bool Lowering::two_checks(Emitter& e) {
         src_in_ax = true;
     }
     if (s.mode == Mode::Reg && (s.reg == 0 || s.reg == 3)) no("this source register is not known");
+    // SP has no byte half on the 8086.
+    if (in_.byte && s.mode == Mode::Reg && s.reg == 1) no("a byte read of SP is not known");
     if (s.mode == Mode::Label) no("a symbolic operand is not known");
     // @rN+ into another register or an absolute word; where the carry is
     // read, its register must step without changing the flags.

@@ -68,6 +68,10 @@ void write(Channel channel, const char* data, uint16_t count) {
     if (r.ax != count) printer_error = short_write;
 }
 
+// Each write reaches DOS as it is made, and DOS closes handle 4 when the
+// program ends: nothing is left to do.
+void close_printer() {}
+
 // AH = 4Ch: end the program with the return code in AL. A normal end whose
 // form did not reach the printer says why and ends with 2, as the other
 // platforms do.

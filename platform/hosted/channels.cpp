@@ -1,4 +1,4 @@
-// The four platform operations, the same for every hosted layer, and the
+// The five platform operations, the same for every hosted layer, and the
 // printer channel behind them.
 //
 // What is written to the printer channel is gathered in a static buffer
@@ -24,7 +24,7 @@ constexpr uint16_t printer_buffer_size = 4096;
 
 constexpr uint8_t exit_form_not_printed = 2;
 
-enum class Printer : uint8_t { undecided, fd4, device, failed };
+enum class Printer : uint8_t { undecided, fd4, fd4_closed, device, failed };
 
 struct PrinterState {
     Printer mode;
@@ -100,14 +100,21 @@ Text text_of(const char* text) {
     return Text{text, n};
 }
 
-// At exit: hands over what is left and ends the job; when the form was not
-// printed whole, says why on standard error. Gives the exit code to end
-// with: a normal end becomes 2 when the form was lost; an input failure
-// keeps its own code.
-uint8_t finish_printer(uint8_t exit_code) {
+// After the form: hands over what is left and closes fd 4 when the form
+// went there. A file's close may be the first to tell of a failed write.
+void close_printer_channel() {
     hand_over();
-    // A file's close may be the first to tell of a failed write.
-    if (printer.mode == Printer::fd4) keep_fd4_fault(write_channel(channel_printer, nullptr, 0));
+    if (printer.mode != Printer::fd4) return;
+    keep_fd4_fault(close_fd4());
+    printer.mode = Printer::fd4_closed;
+}
+
+// At exit: closes the channel if the form left it open and ends the job;
+// when the form was not printed whole, says why on standard error. Gives
+// the exit code to end with: a normal end becomes 2 when the form was
+// lost; an input failure keeps its own code.
+uint8_t finish_printer(uint8_t exit_code) {
+    close_printer_channel();
     const PrinterFault fault = printer.mode == Printer::device ? printer_end() : printer.fault;
     if (fault.reason == nullptr) return exit_code;
     char text[256];
@@ -142,6 +149,8 @@ void platform::write(Channel channel, const char* data, uint16_t count) {
     else
         hosted::write_channel(channel, data, count);  // like a full disk: the dialog goes on
 }
+
+void platform::close_printer() { hosted::close_printer_channel(); }
 
 void platform::terminate(uint8_t exit_code) {
     hosted::exit_program(hosted::finish_printer(exit_code));

@@ -64,9 +64,6 @@ WriteResult take_back(uint32_t error) {
         if (kind == Kind::not_open) return no_fd4;
         file.state = state_of(kind);
     }
-    if (count == 0)
-        return file.state == State::locked || file.state == State::unlocked ? form_file::close()
-                                                                           : all_written;
     if (file.state == State::given_up) return {Outcome::locked_out, 0};
     uint64_t written = 0;
     const WriteResult result = form_file::write(data, count, &written);
@@ -78,6 +75,11 @@ WriteResult take_back(uint32_t error) {
     if (file.state == State::unlocked) return {Outcome::part_left_unlocked, result.error};
     if (file.state == State::unknown) return {Outcome::part_left, result.error};
     return take_back(result.error);
+}
+
+WriteResult close_form_file() {
+    return file.state == State::locked || file.state == State::unlocked ? form_file::close()
+                                                                       : all_written;
 }
 
 }  // namespace qdx::hosted

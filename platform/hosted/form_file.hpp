@@ -12,9 +12,9 @@
 // run's bytes began, so that it keeps whole forms only: the bytes from
 // there on are this run's own when, under the lock, the file still ends
 // where they end (a program that takes no lock may have written). Nothing
-// of the take-back costs a call while the writes succeed. At exit the file
-// is closed, which on some file systems is the first to tell of a write
-// that failed.
+// of the take-back costs a call while the writes succeed. After the form
+// the file is closed by a call of its own, which on some file systems is
+// the first to tell of a write that failed.
 #pragma once
 
 #include <stdint.h>
@@ -25,6 +25,10 @@ namespace qdx::hosted {
 
 // The printer channel's fd-4 writes, as write_channel describes them.
 WriteResult write_form_file(const char* data, uint32_t count);
+
+// Closes fd 4 after the form, as close_fd4 describes it: a file the writes
+// locked (or found unlockable) is closed; of anything else, nothing is.
+WriteResult close_form_file();
 
 namespace form_file {
 

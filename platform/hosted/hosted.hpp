@@ -70,10 +70,13 @@ int16_t read_input(char* buffer, uint16_t count);
 // Writes all of `data` to channel 1, 2 or 4 (fd 4). Channel 4 is asked
 // whether it is open at its first write only. A write to a file that fails
 // part way takes back what this run wrote, where it can be sure the bytes
-// are its own, so that the file keeps whole forms only. A write of no
-// bytes to channel 4 comes once, at exit, after the form: it closes a file
-// and gives how that went (`close_failed` when it did not).
+// are its own, so that the file keeps whole forms only.
 WriteResult write_channel(Channel channel, const char* data, uint32_t count);
+
+// Closes fd 4 once, after the form went to it: a file is closed, and how
+// that went is given (`close_failed` when it did not); of anything else
+// there, `written`.
+WriteResult close_fd4();
 
 // Ends the program with the exit code.
 [[noreturn]] void exit_program(uint8_t exit_code);

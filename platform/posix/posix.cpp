@@ -198,6 +198,8 @@ hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uin
     return posix::write_all(channel, data, count);
 }
 
+hosted::WriteResult hosted::close_fd4() { return close_form_file(); }
+
 void hosted::exit_program(uint8_t exit_code) { _exit(exit_code); }
 
 const char* hosted::error_text(uint32_t error, char (&)[256]) {

@@ -41,6 +41,8 @@ int16_t hosted::read_input(char* buffer, uint16_t count) {
     return all_written;
 }
 
+[[gnu::always_inline]] hosted::WriteResult hosted::close_fd4() { return no_fd4; }
+
 void hosted::exit_program(uint8_t exit_code) { qdx_exit(exit_code); }
 
 const char* hosted::error_text(uint32_t, char (&buffer)[256]) {

@@ -173,6 +173,8 @@ hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uin
     return write_form_file(data, count);
 }
 
+hosted::WriteResult hosted::close_fd4() { return close_form_file(); }
+
 void hosted::exit_program(uint8_t exit_code) { ExitProcess(exit_code); }
 
 uint32_t hosted::wait_limit_ms() {

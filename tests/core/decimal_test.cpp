@@ -147,15 +147,21 @@ const Fixed fixed[] = {
 class FormatFixedCases : public testing::TestWithParam<Fixed> {};
 
 TEST_P(FormatFixedCases, BlanksLeadingZerosButNeverTheLastCharacter) {
-    qdx::format_decimal(GetParam().value);
-    EXPECT_EQ(str(qdx::format_fixed(GetParam().width, ' ')), GetParam().field);
+    EXPECT_EQ(str(qdx::format_fixed(GetParam().value, GetParam().width, ' ')), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatFixed, FormatFixedCases, testing::ValuesIn(fixed), case_name);
 
+// Whatever was converted last, the field holds its own value.
+TEST(FormatFixed, PadsItsOwnValueNotTheLastConverted) {
+    qdx::format_decimal(uint32_t{987654321});
+    EXPECT_EQ(str(qdx::format_fixed(42, 4, ' ')), "  42");
+    qdx::format_decimal(uint32_t{7});
+    EXPECT_EQ(str(qdx::format_fixed(1005, 3, ' ')), "  5");
+}
+
 TEST(FormatFixed, WorksInPlaceOnTheImage) {
-    qdx::format_decimal(uint32_t{42});
-    qdx::Text t = qdx::format_fixed(4, '*');
+    qdx::Text t = qdx::format_fixed(42, 4, '*');
     EXPECT_EQ(str(t), "**42");
     EXPECT_EQ(image(), "000000**42");
     EXPECT_EQ(t.data, qdx::digit_image + 6);

@@ -8,6 +8,7 @@
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
+#include "console/platform.hpp"
 #include "order/entry.hpp"
 
 namespace {
@@ -39,6 +40,12 @@ TEST_P(EveryDialog, ReadInAnyPieces) {
         SCOPED_TRACE("read in pieces of " + std::to_string(chunk));
         const fake::Run r = fake::run_dialog(fake::Input{dialogs::as_hosted(d.input), {chunk}});
         dialogs::expect_outcome(d, {r.out, r.err, r.prn, r.exit_code});
+        // A form is closed once, right after its last byte; no form, no close.
+        long last_printer_write = -1;
+        for (size_t i = 0; i < r.writes.size(); ++i)
+            if (r.writes[i].channel == qdx::channel_printer)
+                last_printer_write = static_cast<long>(i);
+        EXPECT_EQ(r.printer_closed_after, r.prn.empty() ? -1 : last_printer_write + 1);
     }
 }
 
@@ -159,6 +166,7 @@ TEST_P(EndOfInputCases, EndsWithTheMessage) {
         EXPECT_EQ(run.out, GetParam().out) << "read in pieces of " << chunk;
         EXPECT_EQ(run.err, failure);
         EXPECT_EQ(run.prn, "");
+        EXPECT_EQ(run.printer_closed_after, -1);
         EXPECT_EQ(run.exit_code, 1);
     }
 }

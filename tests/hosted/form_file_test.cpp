@@ -131,21 +131,24 @@ const char* name_of(Outcome o) {
     return "?";
 }
 
-// Two writes of the form, then its end; in a child process, since the form
-// file's state exists once in a program. Gives the log, each write's
-// outcome on a line of its own.
-std::string run(const script::Layer& layer) {
+// The form's writes (two, unless given), then its close; in a child
+// process, since the form file's state exists once in a program. Gives the
+// log, each write's outcome on a line of its own.
+std::string run(const script::Layer& layer,
+                const std::vector<std::string>& pieces = {"one", "two"}) {
     int ends[2];
     if (pipe(ends) != 0) return "pipe failed";
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
         script::layer = layer;
-        for (const char* piece : {"one", "two"}) {
-            const Outcome o = qdx::hosted::write_form_file(piece, 3).outcome;
+        for (const std::string& piece : pieces) {
+            const Outcome o =
+                qdx::hosted::write_form_file(piece.data(), static_cast<uint32_t>(piece.size()))
+                    .outcome;
             script::log += std::string("= ") + name_of(o) + "\n";
         }
-        const Outcome o = qdx::hosted::write_form_file(nullptr, 0).outcome;
+        const Outcome o = qdx::hosted::close_form_file().outcome;
         script::log += std::string("end = ") + name_of(o) + "\n";
         if (write(ends[1], script::log.data(), script::log.size()) < 0) _exit(1);
         _exit(0);
@@ -197,8 +200,9 @@ const Case cases[] = {
     {"held past the limit writes nothing", {.held = -1},
      "look\nlock\n" + repeat("lock a while\n", 10) + notice + repeat("lock a while\n", 10) +
          "= locked_out\n= locked_out\nend = written\n"},
+    // Never found open: there is nothing to close.
     {"not open", {.kind = Kind::not_open},
-     "look\n= not_open\nlook\n= not_open\nlook\nend = not_open\n"},
+     "look\n= not_open\nlook\n= not_open\nend = written\n"},
     // Not a file: neither locked nor closed, and a failure is told as it is.
     {"not a file", {.kind = Kind::other, .fail_at = 1, .fail_part = 1},
      "look\nwrite one\n= written\nwrite two\n= failed\nend = written\n"},
@@ -228,5 +232,12 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormFile, ::testing::ValuesIn(cases), case_name);
+
+// A write of no bytes is a write: the file is closed by its close alone.
+TEST(FormFileClose, IsNotAWriteOfNothing) {
+    EXPECT_EQ(run({}, {"one", "", "two"}),
+              "look\nlock\nto end\nwrite one\n= written\nwrite \n= written\nwrite two\n= written\n"
+              "close\nend = written\n");
+}
 
 }  // namespace

@@ -46,15 +46,16 @@ WriteResult write_channel(Channel channel, const char* data, uint32_t count) {
         port::log += "no fd4\n";
         return no_fd4;
     }
-    if (count == 0) {
-        port::log += "fd4 end\n";
-        return {port::setting.fd4_end, port::setting.fd4_end == port::Outcome::written ? 0u : 5u};
-    }
+    if (count == 0) port::log += "fd4 write of nothing\n";
     port::log += "fd4 " + std::string(data, count) + "\n";
     const int n = port::fd4_writes++;
     if (port::setting.fd4_fail_from < 0 || n < port::setting.fd4_fail_from) return all_written;
     return {port::setting.fd4_failure,
             port::setting.fd4_takes_nothing ? 0u : static_cast<uint32_t>(28 + n)};
+}
+WriteResult close_fd4() {
+    port::log += "fd4 end\n";
+    return {port::setting.fd4_end, port::setting.fd4_end == port::Outcome::written ? 0u : 5u};
 }
 PrinterFault printer_start() {
     port::log += "start\n";
@@ -226,6 +227,46 @@ TEST(PrinterChannel, OneFaultLineAtExit) {
         EXPECT_EQ(o.log, writes + c.tail) << c.what;
         EXPECT_TRUE(o.failed) << c.what;
     }
+}
+
+void close_printer() { qdx::platform::close_printer(); }
+
+// The form's close hands over what is left and closes fd 4, once: the exit
+// after it closes nothing again, and a write of no bytes closes nothing.
+TEST(PrinterChannel, ClosesAtTheFormsCloseOnly) {
+    Outcome o = run({}, [] {
+        put("form");
+        close_printer();
+    });
+    EXPECT_EQ(o.log, "fd4 form\nfd4 end\n");
+    EXPECT_FALSE(o.failed);
+
+    o = run({}, [] {
+        put("ab");
+        put("");
+        put("c");
+    });
+    EXPECT_EQ(o.log, "fd4 abc\nfd4 end\n");
+
+    // The platform's own printing is ended at exit, as before.
+    port::Setting closed;
+    closed.fd4_open = false;
+    o = run(closed, [] {
+        put("form");
+        close_printer();
+    });
+    EXPECT_EQ(o.log, "no fd4\nstart\ndevice form\nfinish\n");
+
+    // A close that fails is told at exit, once.
+    port::Setting failing;
+    failing.fd4_end = port::Outcome::close_failed;
+    o = run(failing, [] {
+        put("form\r\f");
+        close_printer();
+    });
+    EXPECT_EQ(o.log, "fd4 form\r\f\nfd4 end\nqdx: the order form was not printed: closing the form "
+                     "file: error 5; the form may not have reached the file|\n");
+    EXPECT_TRUE(o.failed);
 }
 
 TEST(PrinterChannel, OnlyANormalEndBecomesTwo) {

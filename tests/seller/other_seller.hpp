@@ -6,7 +6,7 @@
 // name at its limit and a title that centres with an odd margin.
 #pragma once
 
-#include "order/settings.hpp"
+#include "settings/settings.hpp"
 
 namespace qdx {
 

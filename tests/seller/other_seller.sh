@@ -82,7 +82,7 @@ else
   cat >"$tree/seller.hpp" <<'EOF'
 #pragma once
 
-#include "order/settings.hpp"
+#include "settings/settings.hpp"
 
 namespace qdx {
 

@@ -42,16 +42,31 @@ endfunction()
 
 set(failed 0)
 # Configured with `text`, the build stops and says `says` once, at the
-# line where `mark` stands.
+# line where `mark` stands; and so for each further pair of a mark and
+# what is said there, all in the one configure, down the file.
 function(expect_refused name text mark says)
   configure(${name} "${text}" code output)
-  line_of("${text}" "${mark}" line)
-  set(wanted "${WORK_DIR}/${name}/seller.hpp:${line}: ${says}")
-  string(FIND "${output}" "${wanted}" first)
-  string(FIND "${output}" "${wanted}" last REVERSE)
-  if(code EQUAL 0 OR first EQUAL -1 OR NOT first EQUAL last)
-    message(SEND_ERROR "${name}: the build did not stop saying, once,\n  ${wanted}\n"
-                       "it said (exit ${code}):\n${output}")
+  # The messages hold ';', so the pairs are read by their argument's
+  # number, not as a list.
+  math(EXPR last_mark "${ARGC} - 2")
+  set(previous -1)
+  set(wrong "")
+  foreach(i RANGE 2 ${last_mark} 2)
+    math(EXPR j "${i} + 1")
+    set(at_mark "${ARGV${i}}")
+    set(at_says "${ARGV${j}}")
+    line_of("${text}" "${at_mark}" line)
+    set(wanted "${WORK_DIR}/${name}/seller.hpp:${line}: ${at_says}")
+    string(FIND "${output}" "${wanted}" first)
+    string(FIND "${output}" "${wanted}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last OR NOT first GREATER previous)
+      string(APPEND wrong "  ${wanted}\n")
+    endif()
+    set(previous ${first})
+  endforeach()
+  if(code EQUAL 0 OR wrong)
+    message(SEND_ERROR "${name}: the build did not stop saying, once and in this order,\n"
+                       "${wrong}it said (exit ${code}):\n${output}")
   else()
     message(STATUS "refused as it must be, once: ${name}")
   endif()
@@ -79,6 +94,18 @@ expect_refused(thirteen-rows "${text}" "{161, 8}"
 string(REGEX REPLACE "\\.product = \"[^\"]*\"" ".product = \"Harbor Lédger\"" text "${seller}")
 expect_refused(not-ascii "${text}" ".product ="
   ".product: character 9 is not printable ASCII; texts are printable ASCII, from space to '~'")
+
+# Three mistakes: a product too long for the banner beside its version,
+# a version that does not start with a digit, and more copies than the
+# summary shows: each said once, at its own line, in one configure.
+string(REGEX REPLACE "\\.product = \"[^\"]*\"" ".product = \"A product name of fifty-two characters, all printabl\""
+       text "${seller}")
+string(REGEX REPLACE "\\.version = \"[^\"]*\"" ".version = \"v1\"" text "${text}")
+string(REGEX REPLACE "\\.max_copies = [0-9]+" ".max_copies = 1000" text "${text}")
+expect_refused(three-at-once "${text}"
+  ".product =" ".product: 52 characters; 1 to 51 fit the banner's 79 columns with a space, .version's 2 characters and 25 more"
+  ".version =" ".version: \"v1\"; a version starts with a digit and holds only A-Z, a-z, 0-9, '.', '+' and '~' (it names the package and the zip)"
+  ".max_copies =" ".max_copies: 1000 copies; from 1 to 999 copies fit (three columns on the summary)")
 
 # The contact without an address.
 string(REGEX REPLACE "\\.contact = \"[^\"]*\"" ".contact = \"Fenwick Data Works\"" text "${seller}")

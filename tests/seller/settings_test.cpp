@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "order/settings.hpp"
+#include "settings/checks.hpp"
 
 namespace {
 
@@ -42,6 +43,12 @@ constexpr const char* chars_53 = "A product name of fifty-three characters, all 
 constexpr const char* chars_64 = "A line of sixty-four characters: as long as the form has room...";
 constexpr const char* chars_65 = "A line of sixty-five characters: longer than the form has room...";
 
+// "N <a@b.example>" padded to 201 characters; one past its start, 200.
+constexpr const char* contact_of_201 =
+    "NN <orders@a.long.address.for.the.package.maintainer.of.this.program.example."
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa>";
+
 struct Case {
     const char* name;  // the test's name: the setting changed, and to what
     unsigned line;     // where the value refused was set, or 0 to not check it
@@ -63,19 +70,25 @@ constexpr Settings largest_order_of(uint32_t total) {
 // clang-format off
 const Case refused[] = {
     {"ProductEmpty", __LINE__, with([](Settings& s) { s.product = ""; }), Problem::product,
-     ".product: empty; 1 to 52 fit the banner's 79 columns with a space, the version and 25 more"},
+     ".product: empty; 1 to 50 fit the banner's 79 columns with a space, .version's 3 characters and 25 more"},
     {"ProductOf53", __LINE__, with([](Settings& s) { s.product = chars_53; s.version = "1"; }), Problem::product,
-     ".product: 53 characters; 1 to 52 fit the banner's 79 columns with a space, the version and 25 more"},
+     ".product: 53 characters; 1 to 52 fit the banner's 79 columns with a space, .version's 1 character and 25 more"},
     {"ProductWithATab", __LINE__, with([](Settings& s) { s.product = "Q\tX"; }), Problem::product,
      ".product: character 2 is not printable ASCII; texts are printable ASCII, from space to '~'"},
     {"ProductWithADelete", __LINE__, with([](Settings& s) { s.product = "QD\x7f"; }), Problem::product,
      ".product: character 3 is not printable ASCII; texts are printable ASCII, from space to '~'"},
+    {"PayeeNameWithAUnitSeparator", __LINE__, with([](Settings& s) { s.payee_name = "Maplewick\x1fSoft"; }), Problem::payee_name,
+     ".payee_name: character 10 is not printable ASCII; texts are printable ASCII, from space to '~'"},
     {"ProductNotAscii", __LINE__, with([](Settings& s) { s.product = "Harbor L\xC3\xA9" "dger"; }), Problem::product,
      ".product: character 9 is not printable ASCII; texts are printable ASCII, from space to '~'"},
-    {"ProductOf52VersionOf2", __LINE__, with([](Settings& s) { s.product = chars_52; s.version = "10"; }), Problem::version,
-     ".version: with .product 54 characters; at most 53 fit the banner's 79 columns with a space and 25 more"},
+    {"ProductOf52VersionOf2", __LINE__, with([](Settings& s) { s.product = chars_52; s.version = "10"; }), Problem::product,
+     ".product: 52 characters; 1 to 51 fit the banner's 79 columns with a space, .version's 2 characters and 25 more"},
+    {"ProductOf50VersionOf4", __LINE__, with([](Settings& s) { s.product = chars_52; s.product.text += 2; s.version = "10.1"; }),
+     Problem::product, ".product: 50 characters; 1 to 49 fit the banner's 79 columns with a space, .version's 4 characters and 25 more"},
+    {"VersionOf53", __LINE__, with([](Settings& s) { s.version = "1.234567890123456789012345678901234567890123456789012"; }),
+     Problem::version, ".version: 53 characters; 1 to 52 fit the banner's 79 columns with .product, a space and 25 more"},
     {"VersionEmpty", __LINE__, with([](Settings& s) { s.version = ""; }), Problem::version,
-     ".version: empty; 1 to 53 fit the banner's 79 columns with .product"},
+     ".version: empty; 1 to 52 fit the banner's 79 columns with .product, a space and 25 more"},
     {"VersionNotFromADigit", __LINE__, with([](Settings& s) { s.version = "v1"; }), Problem::version,
      ".version: \"v1\"; a version starts with a digit and holds only A-Z, a-z, 0-9, '.', '+' and '~' "
      "(it names the package and the zip)"},
@@ -88,6 +101,8 @@ const Case refused[] = {
      ".contact: \"Fenwick<orders@fenwick.example>\"; a name, a space and an address in <>, as \"Name <orders@example.org>\""},
     {"ContactWithoutName", __LINE__, with([](Settings& s) { s.contact = "<orders@fenwick.example>"; }), Problem::contact,
      ".contact: \"<orders@fenwick.example>\"; a name, a space and an address in <>, as \"Name <orders@example.org>\""},
+    {"ContactWithoutMailbox", __LINE__, with([](Settings& s) { s.contact = "Fenwick <@fenwick.example>"; }), Problem::contact,
+     ".contact: \"Fenwick <@fenwick.example>\"; a name, a space and an address in <>, as \"Name <orders@example.org>\""},
     {"PayeeNameOf20", __LINE__, with([](Settings& s) { s.payee_name = "A name of twenty chr"; }), Problem::payee_name,
      ".payee_name: 20 characters; 1 to 19 fit the payment line's 79 columns"},
     {"PayeeStreetOf65", __LINE__, with([](Settings& s) { s.payee_street = chars_65; }), Problem::payee_street,
@@ -120,6 +135,8 @@ const Case refused[] = {
      ".schedule, row 3 {0, 0}: from copy 0, not after row 2's copy 6; each row is from a later copy than the row before"},
     {"SchedulePrice0", __LINE__, with([](Settings& s) { s.schedule[3] = {21, 0}; }), Problem::schedule,
      ".schedule, row 4 {21, 0}: 0 dollars each; from 1 to 99 dollars fit (two columns on the summary)"},
+    {"SchedulePrice100", __LINE__, with([](Settings& s) { s.schedule[0] = {2, 100}; }), Problem::schedule,
+     ".schedule, row 1 {2, 100}: 100 dollars each; from 1 to 99 dollars fit (two columns on the summary)"},
     {"SchedulePriceRising", __LINE__, with([](Settings& s) { s.schedule[2] = {11, 19}; }), Problem::schedule,
      ".schedule, row 3 {11, 19}: $19 each, above row 2's $18; a row's price is at most the one before it"},
     {"ScheduleAboveTheFirstCopy", __LINE__, with([](Settings& s) { s.schedule[0] = {2, 29}; }), Problem::schedule,
@@ -136,6 +153,14 @@ const Case refused[] = {
      Problem::schedule, ".schedule: no rows; the copies after the first of an order of up to 2 need a row from copy 2"},
     {"OutsideDeliveryCharge0", __LINE__, with([](Settings& s) { s.outside_delivery_charge = 0; }), Problem::outside_delivery_charge,
      ".outside_delivery_charge: 0 dollars; from 1 to 65535 dollars fit (the program's amounts)"},
+    {"OutsideDeliveryCharge65536", __LINE__, with([](Settings& s) { s.outside_delivery_charge = 65536; }),
+     Problem::outside_delivery_charge,
+     ".outside_delivery_charge: 65536 dollars; from 1 to 65535 dollars fit (the program's amounts)"},
+    {"AdditionalDiskettePrice65536", __LINE__, with([](Settings& s) { s.additional_diskette_price = 65536; }),
+     Problem::additional_diskette_price,
+     ".additional_diskette_price: 65536 dollars; from 1 to 65535 dollars fit (the program's amounts)"},
+    {"ContactOf201", __LINE__, with([](Settings& s) { s.contact = contact_of_201; }), Problem::contact,
+     ".contact: more than 200 characters; 1 to 200 fit the package's Maintainer field"},
     {"AdditionalDiskettePrice0", __LINE__, with([](Settings& s) { s.additional_diskette_price = 0; }),
      Problem::additional_diskette_price,
      ".additional_diskette_price: 0 dollars; from 1 to 65535 dollars fit (the program's amounts)"},
@@ -154,6 +179,13 @@ const Case accepted[] = {
     {"AddressLinesOf64", 0, with([](Settings& s) { s.payee_street = s.payee_town = s.payee_postal = chars_64; }),
      Problem::none, ""},
     {"PayeeNameOf19", 0, with([](Settings& s) { s.payee_name = "A name of nineteen "; }), Problem::none, ""},
+    {"VersionOf52WithAProductOf1", 0, with([](Settings& s) { s.product = "Q"; s.version = "1.23456789012345678901234567890123456789012345678901"; }),
+     Problem::none, ""},
+    {"TextsOfOneCharacter", 0, with([](Settings& s) { s.product = s.payee_name = s.payee_street = s.payee_town = s.payee_postal = "Q"; s.version = "1"; }),
+     Problem::none, ""},
+    {"ContactOf200", 0, with([](Settings& s) { s.contact = contact_of_201 + 1; }), Problem::none, ""},
+    {"PricesAndChargesOf1", 0, with([](Settings& s) { s.first_copy_price = 1; for (size_t i = 0; i < 6; ++i) s.schedule[i].price = 1; s.outside_delivery_charge = 1; }),
+     Problem::none, ""},
     {"VersionOfEveryKind", 0, with([](Settings& s) { s.version = "3.1b+dfsg~rc1"; }), Problem::none, ""},
     {"PricesOf99And1", 0, with([](Settings& s) { s.first_copy_price = 99; s.schedule[0] = {2, 99}; s.schedule[5] = {101, 1}; }),
      Problem::none, ""},
@@ -172,8 +204,11 @@ const Case accepted[] = {
 
 class Refused : public testing::TestWithParam<Case> {};
 
+// One mistake, said once.
 TEST_P(Refused, NamesTheSettingItsFiguresAndItsLine) {
     const Case& c = GetParam();
+    const qdx::Findings all = qdx::every_problem(c.settings);
+    ASSERT_EQ(all.count, 1u) << all.at[0].says.c;
     const qdx::Finding found = qdx::first_problem(c.settings);
     EXPECT_EQ(found.problem, c.problem);
     EXPECT_STREQ(found.says.c, c.says);
@@ -193,6 +228,64 @@ TEST_P(Accepted, Works) {
 
 INSTANTIATE_TEST_SUITE_P(SellerSettings, Accepted, testing::ValuesIn(accepted),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Several mistakes at once: each said once, down the file, and none that
+// only follows from another.
+struct Several {
+    const char* name;
+    Settings settings;
+    const char* says[4];  // every message, in order; the rest null
+};
+
+// clang-format off
+const Several several[] = {
+    {"LongProductAndABadVersion", with([](Settings& s) {
+         s.product = chars_53;
+         s.version = "v1"; }),
+     {".product: 53 characters; 1 to 51 fit the banner's 79 columns with a space, .version's 2 characters and 25 more",
+      ".version: \"v1\"; a version starts with a digit and holds only A-Z, a-z, 0-9, '.', '+' and '~' "
+      "(it names the package and the zip)"}},
+    {"SaidDownTheFileWhateverTheirOrderHere", with([](Settings& s) {
+         s.additional_diskette_price = 0;
+         s.payee_town = "";
+         s.product = "Q\tX"; }),
+     {".additional_diskette_price: 0 dollars; from 1 to 65535 dollars fit (the program's amounts)",
+      ".payee_town: empty; 1 to 64 fit 79 columns after 15 spaces",
+      ".product: character 2 is not printable ASCII; texts are printable ASCII, from space to '~'"}},
+    {"TwoRowsEachAgainstTheLastSoundOne", with([](Settings& s) { s.schedule[1] = {6, 23}; s.schedule[3] = {5, 12}; }),
+     {".schedule, row 2 {6, 23}: $23 each, above row 1's $22; a row's price is at most the one before it",
+      ".schedule, row 4 {5, 12}: from copy 5, not after row 3's copy 11; each row is from a later copy than the row before"}},
+    {"AFirstRowRefusedBoundsNone", with([](Settings& s) { s.schedule[0] = {3, 100}; }),
+     {".schedule, row 1 {3, 100}: from copy 3; the first row is from copy 2, the copy after the first"}},
+    {"AFirstCopyRefusedBoundsNoRow", with([](Settings& s) { s.first_copy_price = 0; }),
+     {".first_copy_price: 0 dollars; from 1 to 99 dollars fit (two columns on the summary)"}},
+    {"MaxCopiesRefusedIsNotPricedAgain", with([](Settings& s) { s.max_copies = 5000; s.additional_diskette_price = 20; }),
+     {".max_copies: 5000 copies; from 1 to 999 copies fit (three columns on the summary)"}},
+    {"MaxCopiesRefusedBoundsNoNotice", with([](Settings& s) { s.max_copies = 0; }),
+     {".max_copies: 0 copies; from 1 to 999 copies fit (three columns on the summary)"}},
+    {"AProductOf53BesideAnEmptyVersion", with([](Settings& s) { s.product = chars_53; s.version = ""; }),
+     {".product: 53 characters; 1 to 52 fit the banner's 79 columns with a space, the version and 25 more",
+      ".version: empty; 1 to 52 fit the banner's 79 columns with .product, a space and 25 more"}},
+    {"EmptyVersionIsNotAlsoMisformed", with([](Settings& s) { s.version = ""; s.contact = ""; }),
+     {".version: empty; 1 to 52 fit the banner's 79 columns with .product, a space and 25 more",
+      ".contact: empty; 1 to 200 fit the package's Maintainer field"}},
+};
+// clang-format on
+
+class SeveralRefused : public testing::TestWithParam<Several> {};
+
+TEST_P(SeveralRefused, EachOnceDownTheFile) {
+    const qdx::Findings all = qdx::every_problem(GetParam().settings);
+    std::vector<std::string> said, wanted;
+    for (uint16_t i = 0; i < all.count; ++i) said.emplace_back(all.at[i].says.c);
+    for (const char* w : GetParam().says)
+        if (w != nullptr) wanted.emplace_back(w);
+    EXPECT_EQ(said, wanted);
+    for (uint16_t i = 1; i < all.count; ++i) EXPECT_LE(all.at[i - 1].line, all.at[i].line);
+}
+
+INSTANTIATE_TEST_SUITE_P(SellerSettings, SeveralRefused, testing::ValuesIn(several),
+                         [](const testing::TestParamInfo<Several>& info) { return info.param.name; });
 
 TEST(SellerSettings, TheShippedSettingsWorkWhenBuilt) {
     static_assert(qdx::first_problem(sound).problem == Problem::none);

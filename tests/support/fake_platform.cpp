@@ -73,11 +73,25 @@ void write(Channel channel, const char* data, uint16_t count) {
     switch (channel) {
     case channel_output: run.out += bytes; break;
     case channel_error: run.err += bytes; break;
-    case channel_printer: run.prn += bytes; break;
+    case channel_printer:
+        if (run.printer_closed_after >= 0) {
+            std::fprintf(stderr, "a write to the printer after its close\n");
+            std::abort();
+        }
+        run.prn += bytes;
+        break;
     default:
         std::fprintf(stderr, "write to channel %d\n", channel);
         std::abort();
     }
+}
+
+void close_printer() {
+    if (run.printer_closed_after >= 0) {
+        std::fprintf(stderr, "the printer was closed twice\n");
+        std::abort();
+    }
+    run.printer_closed_after = static_cast<long>(run.writes.size());
 }
 
 void terminate(uint8_t exit_code) {

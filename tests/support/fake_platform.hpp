@@ -23,6 +23,8 @@ struct Run {
     int exit_code = -1;
     std::vector<Write> writes;  // every write, in order
     std::vector<uint16_t> read_requests;
+    // The writes made before the printer was closed, or -1 while it is open.
+    long printer_closed_after = -1;
     int shrinks = 0;
     // What had been written and read when the memory was first shrunk.
     size_t writes_before_shrink = 0, reads_before_shrink = 0;

@@ -203,10 +203,11 @@ const SlotRule slot_rules[] = {
     {"SP written as a value", "mov r1, r13\nmov r13, r1", false},
     {"an offset that is not a number", "mov sym(r1), r13", false},
     {"a word below the slot", "sub #2, r1\nmov 0(r1), r13\nadd #2, r1", true},
-    {"a word on the slot", "sub #2, r1\nmov 2(r1), r13\nadd #2, r1", false},
-    {"the slot itself, indirect", "mov @r1, r13", false},
+    // (The slot's own bytes are refused: refusal_test.cpp.)
+    {"a word above the slot", "sub #2, r1\nmov 4(r1), r13\nadd #2, r1", false},
+    {"the return address", "mov 6(r1), r13", false},
     {"a byte just below the slot", "sub #2, r1\nmov.b 1(r1), r13\nadd #2, r1", true},
-    {"a byte on the slot", "sub #2, r1\nmov.b 2(r1), r13\nadd #2, r1", false},
+    {"a byte above the slot", "sub #2, r1\nmov.b 4(r1), r13\nadd #2, r1", false},
     {"a slot popped into another register", "pop r13\npush r13", false},
     {"a slot's register popped from elsewhere", "push r12\npop r10", false},
     {"SP moved above a slot", "add #2, r1\nsub #2, r1", false},
@@ -261,7 +262,53 @@ TEST(TranslatorHomes, ARegisterReadAndNotSaved) {
     const std::vector<std::string> r9 = functions_of("homes_r9", saves + "\tadd\tr9, r12\n" + ends);
     ASSERT_FALSE(r9.empty());
     EXPECT_EQ(r9[0], "function f");
+    const std::vector<std::string> r10 = functions_of(
+        "homes_r10", "\t.globl\tf\n\t.type\tf,@function\nf:\n\tpush\tr8\n\tpush\tr9\n\tmov\tr12, r8\n"
+                     "\tadd\tr8, r8\n\tmov\tr13, r9\n\tadd\tr10, r12\n\tadd\tr9, r12\n\tpop\tr9\n"
+                     "\tpop\tr8\n\tret\n");
+    ASSERT_FALSE(r10.empty());
+    EXPECT_EQ(r10[0], "function f");
 }
+
+// DI and SI go to the two registers used most: a use as a base weighs
+// three (an 8086 base saves BP's copy), a byte use nothing (a byte of DI or
+// SI goes through AL); push and pop are uses too. A function that never
+// returns places every register it uses, saved or not.
+struct Homes {
+    const char* name;
+    const char* body;  // after f's label
+    const char* function;
+};
+
+void PrintTo(const Homes& h, std::ostream* os) { *os << h.name; }
+
+const Homes homes[] = {
+    {"the word uses weigh", "push r8\npush r9\npush r10\nmov r12, r8\nadd r8, r12\nmov r13, r9\n"
+     "mov.b r14, r10\nadd.b r10, r12\nadd.b r10, r12\npop r10\npop r9\npop r8\nret",
+     "function f no-slots r8=%di r9=%si r10=private"},
+    {"a base weighs three", "push r8\npush r9\npush r10\nmov r12, r8\nadd r8, r12\nmov r13, r9\n"
+     "mov 2(r9), r12\nmov r14, r10\nadd r10, r12\npop r10\npop r9\npop r8\nret",
+     "function f no-slots r8=%si r10=private"},
+    {"a function that never returns", "mov r12, r8\nadd r8, r8\nmov r8, r12\nbr #qdx_add",
+     "function f r8=%di"},
+};
+
+class TranslatorHomesOf : public testing::TestWithParam<Homes> {};
+
+TEST_P(TranslatorHomesOf, TheTwoUsedMost) {
+    const Homes& h = GetParam();
+    const std::string body = std::regex_replace(h.body, std::regex("\n"), "\n\t");
+    const std::vector<std::string> functions = functions_of(
+        "homes_" + std::regex_replace(h.name, std::regex(" "), "_"),
+        "\t.globl\tf\n\t.type\tf,@function\nf:\n\t" + body + "\n" + harness::support);
+    ASSERT_FALSE(functions.empty());
+    EXPECT_EQ(functions[0], h.function);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, TranslatorHomesOf, testing::ValuesIn(homes),
+                         [](const testing::TestParamInfo<Homes>& info) {
+                             return std::regex_replace(info.param.name, std::regex("[^A-Za-z0-9]+"), "_");
+                         });
 
 // Where each function begins: at each label named a function, called, or
 // global; not at another label, nor at one only jumped to.

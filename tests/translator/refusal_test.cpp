@@ -29,6 +29,7 @@ const Refusal refusals[] = {
     {"call #5", "this call is not known"},
     {"call r2", "this call is not known"},
     {"call r1", "this call is not known"},
+    {"call r3", "this call is not known"},
     {"call #nowhere", "a routine that is neither in this file nor in the runtime"},
     {"br #nowhere", "a routine that is neither in this file nor in the runtime"},
     {"call #__mspabi_mpyll", "64-bit arithmetic is not in the runtime"},
@@ -50,6 +51,8 @@ const Refusal refusals[] = {
     {"ret r12", "wrong number of operands"},
     {"mov r12, r16", "this destination is not known"},
     {"mov r12, 2(r12", "operand not known"},
+    {"mov 2(r12,r13), r14", "operand not known"},
+    {"mov x*2(r12), r14", "operand not known"},
     {"mov , r12", "operand not known"},
     {"mov r12,", "operand not known"},
     {"mov \"a,b\", r12", "operand not known"},
@@ -72,6 +75,7 @@ const Refusal refusals[] = {
     {"add.b #1, r1", "a byte operation on SP is not known"},
     {"and #1, r1", "only adding to or subtracting from SP is known"},
     {"add r12, r1", "only adding to or subtracting from SP is known"},
+    {"tst r1", "only adding to or subtracting from SP is known"},
     {"call #g\njhs .L1", "a jump on a carry that is not known"},
     {"call #g\njeq .L1", "a jump on a flag that is not known"},
     {"xor r12, r13\nmov r2, r14", "the status register is read where its flags are not known"},
@@ -79,6 +83,9 @@ const Refusal refusals[] = {
     {"cmp r12, r13\njeq .LJ\nadd r12, r13\n.LJ:\nmov r2, r14", "the status register is read where the carry is not known"},
     {"tst r12\nmov.b r2, r14", "a byte read of the status register is not known"},
     {"call #g\nrrc r13", "rrc where the carry is not known"},
+    // rcr leaves ZF and SF as they were: rrc's Z and N are in no 8086 flag.
+    {"setc\nrrc r12\nmov r2, r14", "the status register is read where its flags are not known"},
+    {"setc\nrrc r12\njeq .L1", "a jump on a flag that is not known"},
     {"and r12, r13\naddc r12, r13", "addc where the carry is not known"},
     {"cmp r12, r13\njeq nowhere", "a conditional jump out of the code"},
     {"jmp .Lnowhere", "a jump to a label that is not in the code"},
@@ -89,6 +96,7 @@ const Refusal refusals[] = {
     {".bogus 1", "directive not known"},
     {".section .foo,\"a\",@progbits", "section not known"},
     {".data\nnop", "an instruction in a data section"},
+    {".section .comment,\"MS\",@progbits,1\nnop", "an instruction in a section that is left out"},
 };
 
 std::string case_name(const Refusal& r) {
@@ -144,6 +152,99 @@ TEST(TranslatorRefuses, SPReadInsideKeptFlags) {
     EXPECT_EQ(t.err, harness::work("refused_sp_kept.msp430.s") + ":6: SP read inside kept flags: bis r1, r14\n");
     EXPECT_EQ(t.exit_code, 1);
 }
+
+// Every byte form that reads SP, into each kind of destination: SP has no
+// byte half on the 8086, so none of them has an 8086 form.
+const char* const sp_byte_operations[] = {"mov", "add", "addc", "sub", "subc", "cmp",
+                                          "and", "bit", "bis", "bic", "xor"};
+const char* const sp_byte_destinations[] = {"r12", "r10", "r5", "2(r13)", "&qdx_word", "2(r1)"};
+
+class TranslatorRefusesAByteReadOfSP
+    : public testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(TranslatorRefusesAByteReadOfSP, AtItsLine) {
+    const auto [op, dst] = GetParam();
+    const std::string form = std::string(op) + ".b r1, " + dst;
+    const std::string name = "refused_sp_byte_" + case_name({form.c_str(), ""});
+    // setc: addc and subc read a carry that is known.
+    const process::Result t = harness::translate(harness::function("setc\n" + form), name);
+    EXPECT_EQ(t.err, harness::work(name + ".msp430.s") + ":6: a byte read of SP is not known: " + form + "\n");
+    EXPECT_EQ(t.exit_code, 1);
+    EXPECT_FALSE(std::ifstream(harness::work(name + ".8086.s")).good());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TranslatorRefusesAByteReadOfSP,
+                         testing::Combine(testing::ValuesIn(sp_byte_operations),
+                                          testing::ValuesIn(sp_byte_destinations)),
+                         [](const auto& info) {
+                             const std::string form = std::string(std::get<0>(info.param)) + ".b r1, " +
+                                                      std::get<1>(info.param);
+                             return case_name({form.c_str(), ""});
+                         });
+
+// A function that keeps r10 in a private word of its own (r8 and r9 take
+// DI and SI, used more): its push of r10 keeps the stack slot, whose bytes
+// hold no value of r10. Reaching the slot through SP is refused at the
+// line; the saves above it, the return address and the stack below it are
+// reached as they are.
+std::string saves_three(const std::string& access) {
+    return "\t.text\n\t.globl\tg\n\t.type\tg,@function\ng:\n\tpush\tr8\n\tpush\tr9\n\tpush\tr10\n"
+           "\tmov\tr12, r8\n\tmov\tr13, r9\n\tmov\tr14, r10\n\tadd\tr8, r12\n\tadd\tr9, r12\n"
+           "\tadd\tr8, r12\n\tadd\tr9, r12\n\tadd\tr10, r12\n" + access +
+           "\n\tpop\tr10\n\tpop\tr9\n\tpop\tr8\n\tret\n";
+}
+
+TEST(TranslatorRefuses, SavesThreeKeepsR10InAPrivateWord) {
+    const harness::Facts facts = harness::facts_of(saves_three("\tnop"), "slot_facts");
+    ASSERT_EQ(facts.error, "");
+    ASSERT_EQ(facts.functions.size(), 1u);
+    EXPECT_EQ(facts.functions[0], "function g no-slots r8=%di r9=%si r10=private");
+}
+
+struct SlotAccess {
+    const char* lines;  // after the saves; the last is the access
+    bool refused;
+};
+
+void PrintTo(const SlotAccess& a, std::ostream* os) { *os << a.lines; }
+
+const SlotAccess slot_accesses[] = {
+    {"mov 0(r1), r15", true},
+    {"mov.b 1(r1), r15", true},
+    {"mov @r1, r15", true},
+    {"mov #5, 0(r1)", true},
+    {"add.b r12, 0(r1)", true},
+    {"push 0(r1)", true},
+    {"sub #2, r1\nmov 2(r1), r15", true},
+    {"mov 2(r1), r15", false},
+    {"mov.b 2(r1), r15", false},
+    {"mov 6(r1), r15", false},
+    {"sub #2, r1\nmov 0(r1), r15\nadd #2, r1", false},
+};
+
+class TranslatorSlotAccess : public testing::TestWithParam<SlotAccess> {};
+
+TEST_P(TranslatorSlotAccess, IsRefusedOnAPrivateWordsSlot) {
+    const SlotAccess& a = GetParam();
+    const std::string lines = a.lines;
+    const std::string name = "slot_" + case_name({a.lines, ""});
+    const process::Result t = harness::translate(saves_three(lines), name);
+    if (!a.refused) {
+        EXPECT_EQ(t.exit_code, 0) << t.err;
+        return;
+    }
+    int line = 16;  // the first line after the saves
+    for (char ch : lines) line += ch == '\n';
+    EXPECT_EQ(t.err, harness::work(name + ".msp430.s") + ":" + std::to_string(line) +
+                         ": a saved register's stack slot holds no value to read or write: " +
+                         lines.substr(lines.rfind('\n') + 1) + "\n");
+    EXPECT_EQ(t.exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accesses, TranslatorSlotAccess, testing::ValuesIn(slot_accesses),
+                         [](const testing::TestParamInfo<SlotAccess>& info) {
+                             return case_name({info.param.lines, ""});
+                         });
 
 // How it is called: two file names, or --facts and two; a file it cannot
 // read. Exit 2 for both, and nothing written.

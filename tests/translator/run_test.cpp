@@ -8,6 +8,7 @@
 #include <optional>
 #include <regex>
 
+#include "files.hpp"
 #include "harness.hpp"
 
 namespace {
@@ -53,6 +54,7 @@ const Case cases[] = {
     {"and to zero", "and r13, r12\nmov r2, r14", {0x00F0, 0x0F0F, 0, 0}, {0, {}, Z}},
     {"and, negative", "and r13, r12\nmov r2, r14", {0x8001, 0x8000, 0, 0}, {0x8000, {}, C | N}},
     {"bit leaves its destination", "bit r13, r12\nmov r2, r14", {0x00F0, 0x0010, 0, 0}, {0x00F0, {}, C}},
+    {"bit.b leaves its register's high byte", "bit.b #1, r12\nmov r2, r14", {0x1201, 0, 0, 0}, {0x1201, {}, C}},
     {"bit #1 and jne", "bit #1, r12\njne .LA\nmov #0, r12\njmp .LB\n.LA:\nmov #1, r12\n.LB:", {3, 0, 0, 0}, {1}},
     {"xor and jhs (not zero)", "xor r13, r12\njhs .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0xFFFF, 0x00FF, 9, 0}, {0xFF00, {}, 1}},
     {"xor to zero and jeq", "xor r13, r12\njeq .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0x1234, 0x1234, 9, 0}, {0, {}, 1}},
@@ -79,6 +81,17 @@ const Case cases[] = {
     {"setc and rrc shift in a one", "setc\nrrc r12", {0x0002, 0, 0, 0}, {0x8001}},
     {"rrc after cmp takes the carry as the MSP430 has it", "cmp r13, r12\nrrc r14", {5, 3, 2, 0}, {{}, {}, 0x8001}},
     {"rla", "rla r12", {0x4001, 0, 0, 0}, {0x8002}},
+    // Byte rotates: the low byte alone, the register's high byte cleared
+    // as the MSP430 clears it; a byte in memory leaves the one above it.
+    {"rra.b clears the high byte", "rra.b r12\nmov r2, r14", {0x1284, 0, 0, 0}, {0x00C2, {}, N}},
+    {"rra.b shifts out the carry", "rra.b r12\nmov r2, r14", {0x1201, 0, 0, 0}, {0, {}, C | Z}},
+    {"rra.b and jhs", "rra.b r12\njhs .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {0x0103, 0, 9, 0}, {0x0001, {}, 1}},
+    {"rrc.b shifts the carry into bit 7", "setc\nrrc.b r12", {0x1202, 0, 0, 0}, {0x0081}},
+    {"rrc.b after cmp takes the carry as the MSP430 has it", "cmp r13, r12\nrrc.b r14", {5, 3, 0x1202, 0}, {{}, {}, 0x0081}},
+    {"rra.b on a register without halves", "push r10\nmov r12, r10\nrra.b r10\nmov r10, r12\npop r10", {0x1284, 0, 0, 0}, {0x00C2}},
+    {"rrc.b on a register in memory", "mov r12, r5\nclrc\nrrc.b r5\nmov r5, r12", {0x1284, 0, 0, 0}, {0x0042}},
+    {"rra.b on the stack", "push r12\nrra.b 0(r1)\npop r12", {0x1284, 0, 0, 0}, {0x12C2}},
+    {"rrc.b in memory", "push r12\nsetc\nrrc.b 1(r1)\npop r12", {0x1284, 0, 0, 0}, {0x8984}},
     {"swpb", "swpb r12", {0x1234, 0, 0, 0}, {0x3412}},
     {"swpb in a register without halves", "push r9\nmov r12, r9\nswpb r9\nmov r9, r12\npop r9", {0x1234, 0, 0, 0}, {0x3412}},
     {"sxt", "sxt r12\nsxt r13", {0x0080, 0x017F, 0, 0}, {0xFF80, 0x007F}},
@@ -107,6 +120,8 @@ const Case cases[] = {
     {"add.b between two registers without halves",
      "push r9\npush r10\nmov r12, r9\nmov r13, r10\nadd.b r9, r10\nmov r10, r12\npop r10\npop r9",
      {0x12F0, 0x3420, 0, 0}, {0x0010}},
+    {"an immediate byte into a register in memory, then a word read", "mov #-1, r5\nmov.b #2, r5\nmov r5, r12", {0, 0, 0, 0}, {2}},
+    {"rla.b of a register in memory: the byte's carry", "mov r12, r5\nrla.b r5\nmov r2, r14\nmov r5, r12", {0x0180, 0, 0, 0}, {0, {}, C | Z | V}},
     {"add.b on a register in memory",
      "mov r12, r5\nadd.b #16, r5\nmov r5, r12", {0x12F8, 0, 0, 0}, {0x0008}},
     {"cmp.b and tst.b", "cmp.b #1, r12\nmov r2, r13\ntst.b r14\nmov r2, r15", {0x0201, 0, 0x0180, 0}, {{}, C | Z, {}, C | N}},
@@ -163,6 +178,14 @@ const Case cases[] = {
      ".LB:\nmov #20, r12\njmp .LD\n.LC:\nmov #30, r12\n.LD:\njhs .LE\nmov #0, r14\n.LE:\n"
      "\t.section .rodata\n.LT:\n\t.short .LA\n\t.short .LB\n\t.short .LC\n\t.text",
      {1, 0, 2, 1}, {20, {}, 0}},
+    // Directives between instructions, and a data section between two of
+    // them, are no part of the control flow: the flags, the high bytes and
+    // the jumps go across them.
+    {"a flag across directives", "cmp r13, r12\n.globl g\n.type g,@function\njeq .LA\nmov #0, r14\njmp .LB\n.LA:\n.size g, 2\nmov #1, r14\n.LB:", {5, 5, 9, 0}, {{}, {}, 1}},
+    {"a flag across directives, not taken", "cmp r13, r12\n.globl g\n.type g,@function\njeq .LA\nmov #0, r14\njmp .LB\n.LA:\n.size g, 2\nmov #1, r14\n.LB:", {5, 4, 9, 0}, {{}, {}, 0}},
+    {"the carry across a data section", "cmp r13, r12\n.section .rodata\n.LX:\n.short 7\n.text\njlo .LA\nmov #0, r14\njmp .LB\n.LA:\nmov #1, r14\n.LB:", {3, 5, 9, 0}, {{}, {}, 1}},
+    {"a high byte cleared across a directive", "mov.b r13, r12\n.globl g\nmov r12, r14\nclr r12", {0x1111, 0xABCD, 0, 0}, {0, {}, 0x00CD}},
+    {"a flag into a label after a directive", "cmp r13, r12\njmp .LA\n.LA:\n.globl g\njhs .LB\nmov #0, r14\n.LB:", {5, 3, 9, 0}, {{}, {}, 9}},
     // The status register as data, as the compiler reads it.
     {"bic r2: not carry after cmp", "cmp r13, r12\nmov #1, r14\nbic r2, r14", {3, 5, 0, 0}, {{}, {}, 1}},
     {"bic r2: not carry after add", "add r13, r12\nmov #1, r14\nbic r2, r14", {0x8000, 0x8000, 0, 0}, {{}, {}, 0}},
@@ -282,6 +305,61 @@ TEST(TranslatorRun, AFunctionReachedOnlyThroughItsAddress) {
     const Registers r = harness::call(image, image.symbols.at("caller"), in);
     EXPECT_EQ(r.fault, "");
     EXPECT_EQ(r.r[0], 40);
+}
+
+// The file's last item an instruction: the one before it still falls
+// through to it, and a return there reads r12's whole word.
+TEST(TranslatorRun, TheFilesLastInstruction) {
+    const harness::Image image =
+        harness::build(std::string(harness::support) + harness::function("mov.b r13, r12"), "last_item");
+    ASSERT_EQ(image.error, "");
+    const uint16_t in[4] = {0x1111, 0xABCD, 0, 0};
+    const Registers r = harness::call(image, image.symbols.at("g"), in);
+    EXPECT_EQ(r.fault, "");
+    EXPECT_EQ(r.r[0], 0x00CD);
+}
+
+// A function the one before it falls into is still an entry: what BP held
+// at the end of the one before is not known when it is called.
+TEST(TranslatorRun, AFunctionFallenIntoIsAnEntry) {
+    const std::string source =
+        "\t.text\n\t.globl\tbefore\n\t.type\tbefore,@function\nbefore:\n\tmov\t2(r1), r15\n"
+        "\t.globl\tg\n\t.type\tg,@function\ng:\n\tmov\t2(r1), r14\n\tret\n"
+        "\t.globl\tcaller\n\t.type\tcaller,@function\ncaller:\n\tpush\tr13\n\tmov\t#-3872, r12\n"
+        "\tmov\t2(r12), r12\n\tcall\t#g\n\tadd\t#2, r1\n\tret\n";
+    const harness::Image image = harness::build(source + harness::support, "fallen_into");
+    ASSERT_EQ(image.error, "");
+    const uint16_t in[4] = {0, 77, 0, 0};
+    const Registers r = harness::call(image, image.symbols.at("caller"), in);
+    EXPECT_EQ(r.fault, "");
+    EXPECT_EQ(r.r[2], 77);
+}
+
+// The sections the 8086 program has no use for (the compiler's name, the
+// stack note, the address-significance table) are left out with all they
+// hold, whether they come between two instructions or after data; the
+// code and data around them are kept.
+TEST(TranslatorRun, DroppedSectionsLeaveNothing) {
+    const std::string comment =
+        "\t.section\t.comment,\"MS\",@progbits,1\n.Lname:\n\t.asciz\t\"clang version 14\"\n"
+        "\t.byte\t7\n\t.p2align\t1\n\t.globl\tqdx_dropped\n";
+    const std::string body = "cmp r13, r12\n" + comment + "\t.text\njeq .LA\nmov #0, r14\njmp .LB\n.LA:\n"
+                             "mov &qdx_kept, r14\n.LB:";
+    const std::string tail = "\t.data\n\t.p2align\t1\nqdx_kept:\n\t.short\t42\n" + comment +
+                             "\t.section\t\".note.GNU-stack\",\"\",@progbits\n\t.short\t9\n"
+                             "\t.section\t.llvm_addrsig\n\t.addrsig\n\t.addrsig_sym\tg\n";
+    const harness::Image image =
+        harness::build(harness::function(body) + harness::support + tail, "dropped_sections");
+    ASSERT_EQ(image.error, "");
+    const std::string out = files::read_file(harness::work("dropped_sections.8086.s"));
+    for (const char* gone : {"clang version", ".Lname", ".byte", "qdx_dropped", ".comment", "GNU-stack",
+                             "addrsig", ".short\t9"})
+        EXPECT_EQ(out.find(gone), std::string::npos) << gone;
+    EXPECT_NE(out.find("qdx_kept:\n\t.short\t42\n"), std::string::npos);
+    const uint16_t in[4] = {5, 5, 9, 0};
+    const Registers r = harness::call(image, image.symbols.at("g"), in);
+    EXPECT_EQ(r.fault, "");
+    EXPECT_EQ(r.r[2], 42);
 }
 
 }  // namespace

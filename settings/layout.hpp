@@ -2,7 +2,7 @@
 // bottom of the include graph: the line and the sheet, the summary's field
 // widths, and the fixed words that stand on a line beside a setting, so
 // that the room a setting has is counted from the words it shares its
-// line with (order/settings.hpp) and the pool writes those same words
+// line with (settings/checks.hpp) and the pool writes those same words
 // (text/pool.hpp).
 #pragma once
 
