@@ -490,15 +490,12 @@
     status.textContent = ended(r, code);
     status.hidden = againButton.hidden = false;
     printButton.hidden = r.form.length === 0;
-    r.over = true;
-    // After the browser has told of the last answer's box emptied, which
-    // would otherwise take a reader back to the box.
-    await nextFrame();
     status.focus();
     close(r);
     heard = [];
     // The box goes once the browser has told of the focus's move (else a
-    // reader would follow the box's going, and not the focus).
+    // reader would follow the box's going, and not the focus), and with
+    // it what the box last held.
     await nextFrame();
     answerForm.hidden = true;
     status.dataset.exitCode = String(code);
