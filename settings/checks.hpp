@@ -84,18 +84,24 @@ constexpr uint16_t length_of(const char* s, uint16_t past) {
     return n;
 }
 
-// Why the banner leaves the product the room it does: beside the version,
-// when that has a length the banner can hold, else beside the shortest.
-constexpr uint16_t product_room(const Settings& s) {
+// The room the banner leaves the product, and why: what the version's
+// length leaves of the two's, when the version itself fits; else what the
+// shortest version leaves, so that the version's own mistake is not the
+// product's too.
+constexpr bool version_fits(const Settings& s) {
     const uint16_t v = length_of(s.version, room::line);
-    return v >= 1 && v <= room::version ? static_cast<uint16_t>(room::product_and_version - v)
-                                        : room::product;
+    return v >= 1 && v <= room::version;
+}
+constexpr uint16_t product_room(const Settings& s) {
+    return version_fits(s) ? static_cast<uint16_t>(room::product_and_version -
+                                                   length_of(s.version, room::line))
+                           : room::product;
 }
 constexpr Message banner_beside_version(const Settings& s) {
     const uint16_t v = length_of(s.version, room::line);
     Message m{};
     m.add("the banner's ").add(room::line).add(" columns with a space, ");
-    if (v >= 1 && v <= room::version) m.add(".version's ").add(v).add(v == 1 ? " character" : " characters");
+    if (version_fits(s)) m.add(".version's ").add(v).add(v == 1 ? " character" : " characters");
     else m.add("the version");
     return m.add(" and ").add(room::banner_words).add(" more");
 }
@@ -351,7 +357,8 @@ constexpr void check_schedule(const Settings& s, Findings& findings) {
     for (size_t i = 0; i < given; ++i) {
         const Finding f = check_row(s.schedule[i], i, before);
         if (f.problem == Problem::none)
-            before = RowBefore{s.schedule[i].from, s.schedule[i].price, static_cast<uint32_t>(i + 1)};
+            before = RowBefore{s.schedule[i].from, s.schedule[i].price,
+                               static_cast<uint32_t>(i + 1)};
         findings.add(f);
     }
 }
@@ -388,8 +395,9 @@ constexpr Findings every_problem(const Settings& s) {
         findings.add(check_form(Problem::setting, s.setting, "." #setting, formed, rule));
     QDX_TEXT_FORMS(QDX_CHECK_FORM)
 #undef QDX_CHECK_FORM
-#define QDX_CHECK_FIGURE(setting, lowest, highest, unit, holder) \
-    findings.add(check_figure(Problem::setting, s.setting, "." #setting, lowest, highest, unit, holder));
+#define QDX_CHECK_FIGURE(setting, lowest, highest, unit, holder)                              \
+    findings.add(                                                                            \
+        check_figure(Problem::setting, s.setting, "." #setting, lowest, highest, unit, holder));
     QDX_FIGURE_LIMITS(QDX_CHECK_FIGURE)
 #undef QDX_CHECK_FIGURE
     check_schedule(s, findings);

@@ -51,11 +51,17 @@ PrinterState printer;
         printer.fault = printer_fault("fd 4 is not open for writing");
     else if (result.outcome == Outcome::close_failed)
         printer.fault = printer_error("closing the form file: ", result.error);
+    else if (result.outcome == Outcome::stalled)
+        printer.fault = result.error == 0
+                            ? printer_fault("fd 4 stopped taking the form; none of it went")
+                            : printer_number("fd 4 stopped taking the form after ", result.error);
     else
         printer.fault = result.error == 0 ? printer_fault("a write took no bytes")
                                           : printer_error("", result.error);
     if (result.outcome == Outcome::close_failed)
         printer.fault_tail = "; the form may not have reached the file";
+    else if (result.outcome == Outcome::stalled && result.error != 0)
+        printer.fault_tail = " bytes; the part written cannot be taken back";
     else if (result.outcome == WriteResult::Outcome::part_left)
         printer.fault_tail = "; the part written could not be taken back from the file";
     else if (result.outcome == WriteResult::Outcome::part_left_unlocked)

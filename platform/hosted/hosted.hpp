@@ -29,6 +29,9 @@ struct WriteResult {
         locked_out,    // another program kept the file locked: nothing written
         not_writable,  // fd 4 is open, but not for writing
         close_failed,  // the file's close failed: the form may not have reached it
+        // fd 4, not a file, took no bytes for the wait's limit; `error` is
+        // how many of the form's it took before, which stay there
+        stalled,
     };
     Outcome outcome;
     uint32_t error;

@@ -1,9 +1,16 @@
 // The POSIX layer's own printer: the system print spooler, through `lp -s`
 // reading the form from a socket, and writing what it has to say to the
-// same socket, which this program passes on to its standard error: so it
-// can tell a machine without a printer in the buyer's words. `LPDEST` or
-// `PRINTER` choose the printer, as lp has it.
+// same socket, which this program reads while lp runs and passes on to its
+// standard error: so it can tell a machine without a printer in the
+// buyer's words. `LPDEST` or `PRINTER` choose the printer, as lp has it.
+//
+// lp runs in a process group of its own, with whatever it starts: the
+// run's end, by the limit or by a signal that ends the program (SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT), ends them all first, so that no lp left behind
+// prints the form after the buyer was told nothing. (Its own group keeps
+// it from the terminal's Ctrl-C, which this program passes on.)
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
@@ -30,53 +37,151 @@ struct Spooler {
 
 Spooler spooler{-1, -1, -1, hosted::all_written};
 
+// lp's process group while it runs, for the ending signals' handler; 0
+// before it starts and once it has been reaped.
+volatile sig_atomic_t lp_group = 0;
+
+// Kills lp and everything in its group outright: it might try to reach
+// the spooler again to cancel its job. lp itself is reaped.
+void end_lp(int* status) {
+    const pid_t group = static_cast<pid_t>(lp_group);
+    if (group <= 0) return;
+    kill(-group, SIGKILL);
+    int ignored = 0;
+    while (waitpid(group, status != nullptr ? status : &ignored, 0) < 0 && errno == EINTR) {
+    }
+    lp_group = 0;
+}
+
+// The signals that end the program, while lp may run.
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+void ending_signal_mask(sigset_t* set) {
+    sigemptyset(set);
+    for (const int sig : ending_signals) sigaddset(set, sig);
+}
+
+// An ending signal: lp and its group go first, then the run ends by the
+// same signal, as it would have without lp: raised again at its default,
+// it ends the run as the handler returns and lets it through.
+void end_with_lp(int sig) {
+    end_lp(nullptr);
+    struct sigaction as_default {};
+    as_default.sa_handler = SIG_DFL;
+    sigemptyset(&as_default.sa_mask);
+    sigaction(sig, &as_default, nullptr);
+    raise(sig);
+}
+
+// From before lp starts to the program's end; a signal the program was
+// started with ignored stays ignored.
+void end_lp_at_ending_signals() {
+    struct sigaction handler {};
+    handler.sa_handler = end_with_lp;
+    ending_signal_mask(&handler.sa_mask);
+    for (const int sig : ending_signals) {
+        struct sigaction before;
+        if (sigaction(sig, &handler, &before) == 0 && before.sa_handler == SIG_IGN)
+            sigaction(sig, &before, nullptr);
+    }
+}
+
+// What lp said, as much of its end as fits: an lp that says a great deal
+// is not kept waiting on a full socket, and its last lines say why it
+// failed.
+struct LpWords {
+    char text[4096 + 1];  // zero-terminated
+    size_t length;
+    bool cut;             // its start was let go
+    bool no_destination;  // it said there was no printer, wherever that was
+};
+
+LpWords lp_words{};
+
 // lp's words when no printer is there to print on (none named, none
 // chosen as the default), as on most machines without one.
 constexpr char no_destination[] = "No default destination";
 
-// Passes on to standard error what lp wrote, and gives whether it said
-// there was no printer.
-bool pass_on_what_lp_said() {
-    char said[512];
-    bool none = false;
+void keep_words(const char* piece, size_t count) {
+    constexpr size_t room = sizeof lp_words.text - 1;
+    if (count > room) {
+        piece += count - room;
+        count = room;
+        lp_words.cut = true;
+    }
+    if (lp_words.length + count > room) {
+        const size_t drop = lp_words.length + count - room;
+        memmove(lp_words.text, lp_words.text + drop, lp_words.length - drop);
+        lp_words.length -= drop;
+        lp_words.cut = true;
+    }
+    memcpy(lp_words.text + lp_words.length, piece, count);
+    lp_words.length += count;
+    lp_words.text[lp_words.length] = '\0';
+    // Each piece is lp's own write; what it holds and what came just
+    // before are searched, so its message is found whole.
+    if (strstr(lp_words.text, no_destination) != nullptr) lp_words.no_destination = true;
+}
+
+// Takes what lp has written so far.
+void read_what_lp_said() {
+    char piece[4096];
     for (;;) {
-        const ssize_t got = recv(spooler.own_fd, said, sizeof said - 1, MSG_DONTWAIT);
-        if (got <= 0) return none;
-        posix::write_all(2, said, static_cast<size_t>(got));
-        said[got] = '\0';
-        // Each piece is lp's own write; its message is never split.
-        if (strstr(said, no_destination) != nullptr) none = true;
+        const ssize_t got = recv(spooler.own_fd, piece, sizeof piece, MSG_DONTWAIT);
+        if (got <= 0) return;
+        keep_words(piece, static_cast<size_t>(got));
     }
 }
 
+// Passes on to standard error what lp said, from a line's start.
+void pass_on_what_lp_said() {
+    const char* from = lp_words.text;
+    if (lp_words.cut) {
+        const char* line_end = strchr(from, '\n');
+        from = line_end != nullptr ? line_end + 1 : from + lp_words.length;
+    }
+    const size_t count = static_cast<size_t>(lp_words.text + lp_words.length - from);
+    if (count != 0) posix::write_all(2, from, count);
+}
+
+// lp's end breaks into the wait for its words.
+void lp_ended(int) {}
+
 enum class LpEnd : uint8_t { ended, not_waited_for, not_answering };
 
-// Waits for lp's end, and says so while the spooler keeps lp from it. At
-// the limit lp is stopped and reaped: it might try to reach the spooler
-// again to cancel its job, so it is killed outright.
+// Waits for lp's end, reading its words meanwhile, and says so while the
+// spooler keeps lp from it. At the limit lp and its group are stopped.
 LpEnd wait_for_lp(int* status) {
     hosted::Wait wait{hosted::Awaited::spooler, false};
     const uint32_t start = posix::milliseconds();
-    posix::Ticks ticks;
-    posix::start_ticks(ticks);
+    struct sigaction on_end {}, before;
+    on_end.sa_handler = lp_ended;
+    on_end.sa_flags = SA_NOCLDSTOP;  // no SA_RESTART: the wait returns EINTR
+    sigemptyset(&on_end.sa_mask);
+    sigaction(SIGCHLD, &on_end, &before);
     LpEnd end = LpEnd::not_answering;
     for (;;) {
-        if (waitpid(spooler.child, status, 0) > 0) {
+        read_what_lp_said();
+        const pid_t got = waitpid(spooler.child, status, WNOHANG);
+        if (got > 0) {
+            lp_group = 0;
             end = LpEnd::ended;
             break;
         }
-        if (errno != EINTR) {
+        if (got < 0 && errno != EINTR) {
             end = LpEnd::not_waited_for;
             break;
         }
         if (!hosted::keep_waiting(wait, posix::milliseconds() - start)) break;
+        // A tenth of a second at most, to see how long it has been.
+        pollfd words{spooler.own_fd, POLLIN, 0};
+        poll(&words, 1, 100);
     }
-    posix::stop_ticks(ticks);
-    if (end != LpEnd::not_answering) return end;
-    kill(spooler.child, SIGKILL);
-    while (waitpid(spooler.child, status, 0) < 0 && errno == EINTR) {
-    }
-    return LpEnd::not_answering;
+    const int error = errno;
+    sigaction(SIGCHLD, &before, nullptr);
+    errno = error;
+    if (end == LpEnd::not_answering) end_lp(status);
+    return end;
 }
 
 }  // namespace
@@ -110,7 +215,16 @@ hosted::PrinterFault hosted::printer_start() {
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // In a group of its own, with the signal mask this program had: the
+    // ending signals are held back until its process id is known.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t ending, mask_before;
+    ending_signal_mask(&ending);
+    end_lp_at_ending_signals();
+    sigprocmask(SIG_BLOCK, &ending, &mask_before);
+    posix_spawnattr_setsigmask(&attributes, &mask_before);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
 
     // The job is named as on every platform, not "(stdin)", after the
     // product (the build gives its name from the seller's settings).
@@ -121,6 +235,8 @@ hosted::PrinterFault hosted::printer_start() {
     char* argv[] = {lp, silent, title_option, title, nullptr};
     pid_t child = -1;
     int failed = posix_spawnp(&child, "lp", &actions, &attributes, argv, environ);
+    if (failed == 0) lp_group = child;
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
 
@@ -151,7 +267,9 @@ hosted::PrinterFault hosted::printer_end() {
     int unread = 0;
     if (ioctl(spooler.lp_fd, FIONREAD, &unread) != 0) unread = 0;
     close(spooler.lp_fd);
-    const bool no_printer = pass_on_what_lp_said();
+    read_what_lp_said();
+    pass_on_what_lp_said();
+    const bool no_printer = lp_words.no_destination;
     close(spooler.own_fd);
     if (end == LpEnd::not_waited_for) return printer_error("lp: ", wait_error);
     if (end == LpEnd::not_answering) return printer_fault("the print spooler did not answer");

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <string.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
@@ -37,6 +38,8 @@ namespace {
 
 constexpr int printer_fd = 4;
 
+bool fd4_is_file = false;
+
 }  // namespace
 
 // ---- fd 4 on a file (platform/hosted/form_file.hpp) ----------------------
@@ -47,28 +50,96 @@ hosted::form_file::Kind hosted::form_file::look() {
         // Not open at all (not one open only for reading, whose write
         // fails).
         return errno == EBADF ? Kind::not_open : Kind::unknown;
-    return S_ISREG(s.st_mode) ? Kind::file : Kind::other;
+    fd4_is_file = S_ISREG(s.st_mode);
+    return fd4_is_file ? Kind::file : Kind::other;
 }
 
-// A POSIX record lock (F_SETLK) is owned by the process: it keeps out
+// Two kinds of lock keep a shared file apart, and programs take either: a
+// POSIX record lock (fcntl), and flock(2)'s lock of the open file, which
+// scripts (flock(1)) and mail tools take; so the form is written under
+// both, as programs that append to shared files do.
+//
+// The record lock comes first. It is owned by the process: it keeps out
 // another run that shares this very open file, as `{ qdx & qdx & wait; }
-// 4>>forms.txt` gives them. A lock of the open file (F_OFD_SETLK) would
-// not: both runs would own it at once. What makes record locks awkward
-// elsewhere, that closing any descriptor of the file drops them, cannot
-// happen here: nothing else of the file is ever opened. A while is waited
-// in the kernel's queue, the wait's timer breaking in at its end.
-hosted::form_file::Lock hosted::form_file::lock(bool a_while) {
+// 4>>forms.txt` gives them, which flock's lock, one for the open file they
+// share, would not (nor would a lock of the open file, F_OFD_SETLK). What
+// makes record locks awkward elsewhere, that closing any descriptor of the
+// file drops them, cannot happen here: nothing else of the file is ever
+// opened. A while is waited in the kernel's queue, the wait's timer
+// breaking in at its end.
+namespace {
+
+bool record_locked = false;  // this run holds the record lock
+
+enum class Taken : uint8_t { taken, held, missing };
+
+Taken taken_or_why(int result) {
+    if (result == 0) return Taken::taken;
+    return errno == EACCES || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR
+               ? Taken::held
+               : Taken::missing;
+}
+
+int record_lock(short type, int command) {
     struct flock whole {};
-    whole.l_type = F_WRLCK;
+    whole.l_type = type;
     whole.l_whence = SEEK_SET;  // from 0, and a length of 0: to the end, however far
+    return fcntl(printer_fd, command, &whole);
+}
+
+// Waits for `lock` (a lock call) as long as the wait's timer lets it.
+template <typename Lock>
+Taken for_a_while(Lock lock) {
     posix::Ticks ticks{};
-    if (a_while) posix::start_ticks(ticks);
-    const int locked = fcntl(printer_fd, a_while ? F_SETLKW : F_SETLK, &whole);
-    const int error = errno;
-    if (a_while) posix::stop_ticks(ticks);
-    if (locked == 0) return Lock::locked;
-    return error == EACCES || error == EAGAIN || error == EINTR ? Lock::held_by_another
-                                                                : Lock::not_lockable;
+    posix::start_ticks(ticks);
+    const int result = lock();
+    posix::stop_ticks(ticks);
+    return taken_or_why(result);
+}
+
+hosted::form_file::Lock lock_of(Taken taken) {
+    using hosted::form_file::Lock;
+    return taken == Taken::taken ? Lock::locked
+           : taken == Taken::held ? Lock::held_by_another
+                                  : Lock::not_lockable;
+}
+
+// flock's lock, refused while this run holds the record lock: another
+// program holds it, or the file system makes flock's locks record locks of
+// the open file (NFS does), which this run's own record lock then keeps
+// out. So it is waited for without the record lock, which is then taken
+// beside it; where that is refused until flock's lock is let go, the two
+// kinds are one on this file system, and the record lock alone keeps out
+// both.
+Taken flock_for_a_while() {
+    record_lock(F_UNLCK, F_SETLK);
+    record_locked = false;
+    const Taken flocked = for_a_while([] { return flock(printer_fd, LOCK_EX); });
+    if (flocked != Taken::taken) return flocked;
+    Taken recorded = taken_or_why(record_lock(F_WRLCK, F_SETLK));
+    if (recorded == Taken::held) {
+        flock(printer_fd, LOCK_UN);
+        recorded = taken_or_why(record_lock(F_WRLCK, F_SETLK));
+    }
+    record_locked = recorded == Taken::taken;
+    return recorded;
+}
+
+}  // namespace
+
+// A file system without one of the two kinds (ENOLCK, or the like) leaves
+// the file unlocked, as one without any lock does.
+hosted::form_file::Lock hosted::form_file::lock(bool a_while) {
+    if (!record_locked) {
+        const Taken recorded =
+            a_while ? for_a_while([] { return record_lock(F_WRLCK, F_SETLKW); })
+                    : taken_or_why(record_lock(F_WRLCK, F_SETLK));
+        if (recorded != Taken::taken) return lock_of(recorded);
+        record_locked = true;
+    }
+    const Taken flocked = taken_or_why(flock(printer_fd, LOCK_EX | LOCK_NB));
+    if (flocked == Taken::held && a_while) return lock_of(flock_for_a_while());
+    return lock_of(flocked);
 }
 
 uint32_t hosted::form_file::milliseconds() { return posix::milliseconds(); }
@@ -76,10 +147,60 @@ uint32_t hosted::form_file::milliseconds() { return posix::milliseconds(); }
 // O_APPEND goes to the end for each write, and `4>` writes where it is.
 bool hosted::form_file::go_to_end() { return true; }
 
+namespace {
+
+// A pipe, a terminal, a socket or a device on fd 4 may stop taking bytes
+// (a reader that does not read, a printer out of paper): a write that does
+// not move is a wait, which the wait's timer breaks into, or, on a
+// descriptor that is not ready (O_NONBLOCK), a poll of a tenth of a second
+// at most. At the limit it gives up with how many of the form's bytes went,
+// which the next call may not take back: the form is handed over in one
+// call. (A file on a disk takes its bytes, or fails.)
+hosted::WriteResult write_or_wait(const char* data, size_t count, size_t* written) {
+    hosted::Wait wait{hosted::Awaited::fd4_taking, false};
+    posix::Ticks ticks{};
+    posix::start_ticks(ticks);
+    const char* const begin = data;
+    uint32_t still_since = posix::milliseconds();
+    hosted::WriteResult result = hosted::all_written;
+    while (count != 0) {
+        const ssize_t done = ::write(printer_fd, data, count);
+        if (done > 0) {
+            data += done;
+            count -= static_cast<size_t>(done);
+            still_since = posix::milliseconds();
+            continue;
+        }
+        if (done == 0) {
+            result = hosted::write_failed(0);
+            break;
+        }
+        const bool not_ready = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (errno != EINTR && !not_ready) {
+            result = hosted::write_failed(static_cast<uint32_t>(errno));
+            break;
+        }
+        if (!hosted::keep_waiting(wait, posix::milliseconds() - still_since)) {
+            result = {hosted::WriteResult::Outcome::stalled, static_cast<uint32_t>(data - begin)};
+            break;
+        }
+        if (not_ready) {
+            pollfd ready{printer_fd, POLLOUT, 0};
+            poll(&ready, 1, 100);
+        }
+    }
+    posix::stop_ticks(ticks);
+    *written = static_cast<size_t>(data - begin);
+    return result;
+}
+
+}  // namespace
+
 hosted::WriteResult hosted::form_file::write(const char* data, uint32_t count,
                                              uint64_t* written) {
     size_t done = 0;
-    const WriteResult result = posix::write_all(printer_fd, data, count, &done);
+    const WriteResult result = fd4_is_file ? posix::write_all(printer_fd, data, count, &done)
+                                           : write_or_wait(data, count, &done);
     *written = done;
     if (result.outcome != WriteResult::Outcome::written && done == 0 && result.error == EBADF)
         return {WriteResult::Outcome::not_writable, 0};
@@ -193,12 +314,35 @@ int16_t hosted::read_input(char* buffer, uint16_t count) {
     }
 }
 
+namespace {
+
+// The last byte written to standard output was not a line end.
+bool output_line_open = false;
+
+bool same_file(int one, int other) {
+    struct stat a, b;
+    return fstat(one, &a) == 0 && fstat(other, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
 hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uint32_t count) {
     if (channel == channel_printer) return write_form_file(data, count);
+    if (channel == channel_output && count != 0) output_line_open = data[count - 1] != '\n';
     return posix::write_all(channel, data, count);
 }
 
 hosted::WriteResult hosted::close_fd4() { return close_form_file(); }
+
+// A terminal that the answers are typed at echoes them, the last one's
+// Enter ending the prompt's line.
+void hosted::start_error_line() {
+    if (!output_line_open || !same_file(1, 2)) return;
+    output_line_open = false;
+    if (isatty(1) && same_file(0, 1)) return;
+    posix::write_all(2, "\n", 1);
+}
 
 void hosted::exit_program(uint8_t exit_code) { _exit(exit_code); }
 

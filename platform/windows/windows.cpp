@@ -183,6 +183,9 @@ uint32_t hosted::wait_limit_ms() {
     return limit_from(n != 0 && n < sizeof seconds ? seconds : nullptr);
 }
 
+// The screen's line is left as it is.
+void hosted::start_error_line() {}
+
 // The system's text for a Windows error, without its closing line end or
 // full stop; the number where there is no text.
 const char* hosted::error_text(uint32_t error, char (&buffer)[256]) {

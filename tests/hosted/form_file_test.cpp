@@ -55,6 +55,8 @@ const char error_line_end[] = "|";
 
 uint32_t wait_limit_ms() { return 2000; }
 
+void start_error_line() {}
+
 namespace form_file {
 
 Kind look() {
@@ -127,6 +129,7 @@ const char* name_of(Outcome o) {
         case Outcome::locked_out: return "locked_out";
         case Outcome::not_writable: return "not_writable";
         case Outcome::close_failed: return "close_failed";
+        case Outcome::stalled: return "stalled";
     }
     return "?";
 }

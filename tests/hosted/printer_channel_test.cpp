@@ -196,6 +196,14 @@ TEST(PrinterChannel, OneFaultLineAtExit) {
          line + "the form file stayed locked by another program|\n"},
         {"fd 4 read-only", {.fd4_fail_from = 0, .fd4_failure = port::Outcome::not_writable},
          line + "fd 4 is not open for writing|\n"},
+        // fd 4 stopped taking bytes: how many went before, none or a part.
+        {"fd 4 stopped, none went",
+         {.fd4_fail_from = 0, .fd4_failure = port::Outcome::stalled, .fd4_takes_nothing = true},
+         line + "fd 4 stopped taking the form; none of it went|\n"},
+        {"fd 4 stopped after a part",
+         {.fd4_fail_from = 0, .fd4_failure = port::Outcome::stalled},
+         line + "fd 4 stopped taking the form after 28 bytes; the part written cannot be taken "
+                "back|\n"},
         // The end of the file is where a failed write may show first.
         {"fd 4's end fails", {.fd4_end = port::Outcome::close_failed},
          line + "closing the form file: error 5; the form may not have reached the file|\n"},

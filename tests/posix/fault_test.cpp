@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include <chrono>
 #include <thread>
@@ -108,14 +112,18 @@ class Terminal {
 public:
     // `nonblocking`: the terminal as another program may leave it, with
     // O_NONBLOCK set.
-    explicit Terminal(bool nonblocking = false) {
+    // `env`: the whole environment; without lp on its PATH, no printer.
+    explicit Terminal(bool nonblocking = false,
+                      std::vector<std::string> env = {"PATH=/nonexistent"}) {
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         child_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (child_ == 0) {
-            close(4);  // no printer: fd 4 stays closed and lp is not on PATH
+            close(4);  // fd 4 stays closed
             if (nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
             char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-            char* envp[] = {const_cast<char*>("PATH=/nonexistent"), nullptr};
-            execve(program.c_str(), argv, envp);
+            execve(program.c_str(), argv, envp.data());
             _exit(127);
         }
     }
@@ -191,6 +199,33 @@ TEST(Terminal, PromptsWaitOnTheirLineAndRejectionsLeaveABlankLine) {
         expected_screen.push_back("");
         EXPECT_EQ(render(t.seen()), expected_screen) << nonblocking;
     }
+}
+
+// At a terminal, the typed answer's Enter has ended the prompt's line: a
+// wait's notice (here for an lp that takes two seconds) follows it with no
+// blank line between.
+TEST(Terminal, AWaitsNoticeFollowsTheTypedAnswer) {
+    char name[] = "/tmp/qdx-tty-lp-XXXXXX";
+    const std::string dir = mkdtemp(name);
+    const std::string lp = dir + "/lp";
+    std::ofstream(lp) << "#!/bin/sh\n/bin/cat >/dev/null\n/bin/sleep 2\nexit 0\n";
+    chmod(lp.c_str(), 0755);
+    {
+        Terminal t(false, {"PATH=" + dir, "QDX_WAIT_SECONDS=30"});
+        std::vector<expected::Typed> printed = expected::typed_worked_example;
+        printed.back().answer = "Y";
+        for (const expected::Typed& typed : printed) {
+            ASSERT_TRUE(t.wait_for(typed.prompt)) << t.seen();
+            t.type(typed.answer);
+        }
+        EXPECT_EQ(t.finish(), 0);
+        const std::string last = "Y\r\n"
+                                 "qdx: waiting for the print spooler to answer; Ctrl-C stops"
+                                 " the wait\r\n";
+        ASSERT_GE(t.seen().size(), last.size());
+        EXPECT_EQ(t.seen().substr(t.seen().size() - last.size()), last);
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
 
 // Standard input a non-blocking pipe whose writer sends the answers late:

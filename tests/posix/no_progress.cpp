@@ -6,14 +6,23 @@
 // cannot be had, as on a file system that keeps no locks; with an "s",
 // fstat of fd 4 fails, as on a network file system whose server has gone;
 // with a "c", the close of fd 4 closes it and fails, as a network file
-// system reports a write that failed.
+// system reports a write that failed; with an "n", the record lock and
+// flock's lock of fd 4 keep each other out even in one process, as on a
+// network file system that makes flock's locks record locks of the open
+// file; with an "h", the first write to fd 4 takes half of what it is
+// given and every later one waits until a signal breaks in, as a printer
+// that runs out of paper; with a "d", a write to fd 4 takes 500 bytes at
+// most, and none until 600 ms after the last that took some, waiting until
+// a signal breaks in, as a slow printer.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +41,10 @@ bool faked(char what) {
     return fault != nullptr && strchr(fault, what) != nullptr;
 }
 
+// With "n": which of the two kinds this process holds on fd 4.
+bool record_held = false;
+bool flock_held = false;
+
 int fcntl_or_no_lock(int fd, int command, unsigned long argument) {
     const bool locking = command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK ||
                          command == F_OFD_SETLKW;
@@ -39,13 +52,43 @@ int fcntl_or_no_lock(int fd, int command, unsigned long argument) {
         errno = ENOLCK;
         return -1;
     }
-    return static_cast<int>(syscall(SYS_fcntl, fd, command, argument));
+    const bool taking = locking && fd == 4 &&
+                        reinterpret_cast<const struct flock*>(argument)->l_type != F_UNLCK;
+    if (taking && faked('n') && flock_held) {
+        errno = EAGAIN;
+        return -1;
+    }
+    const int result = static_cast<int>(syscall(SYS_fcntl, fd, command, argument));
+    if (locking && fd == 4 && result == 0) record_held = taking;
+    return result;
 }
 
 }  // namespace
 
 extern "C" ssize_t write(int fd, const void* data, size_t count) {
     if (takes_nothing(fd)) return 0;
+    if (fd == 4 && faked('d')) {
+        static timespec last{};
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - last.tv_sec) * 1000 + (now.tv_nsec - last.tv_nsec) / 1000000 < 600) {
+            pause();  // until a signal breaks in
+            errno = EINTR;
+            return -1;
+        }
+        last = now;
+        return syscall(SYS_write, fd, data, count < 500 ? count : 500);
+    }
+    static bool half_taken = false;
+    if (fd == 4 && faked('h')) {
+        if (!half_taken) {
+            half_taken = true;
+            return syscall(SYS_write, fd, data, count / 2);
+        }
+        pause();
+        errno = EINTR;
+        return -1;
+    }
     return syscall(SYS_write, fd, data, count);
 }
 
@@ -72,6 +115,17 @@ extern "C" int fcntl64(int fd, int command, ...) {
     const unsigned long argument = va_arg(arguments, unsigned long);
     va_end(arguments);
     return fcntl_or_no_lock(fd, command, argument);
+}
+
+extern "C" int flock(int fd, int operation) {
+    if (fd == 4 && faked('n') && record_held && (operation & LOCK_EX) != 0) {
+        if ((operation & LOCK_NB) == 0) pause();  // until a signal breaks in
+        errno = (operation & LOCK_NB) != 0 ? EWOULDBLOCK : EINTR;
+        return -1;
+    }
+    const int result = static_cast<int>(syscall(SYS_flock, fd, operation));
+    if (fd == 4 && result == 0) flock_held = (operation & LOCK_EX) != 0;
+    return result;
 }
 
 extern "C" int fstat(int fd, struct stat* s) {

@@ -166,6 +166,32 @@ TEST_F(FakeSpooler, WhatLpSaysIsPassedOnAndNoPrinterIsExplained) {
     }
 }
 
+// An lp that says a great deal before it fails is read while it runs, not
+// left waiting on a full socket; its last lines and its status are told,
+// and what is kept of its words has a bound.
+TEST_F(FakeSpooler, AnLpThatSaysAGreatDealIsReadAndItsLastLinesTold) {
+    install_lp("/usr/bin/yes 'lp: a great deal to say' | /usr/bin/head -c 10000000 >&2\n"
+               "echo 'lp: and its last line' >&2\nexit 3");
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::closed;
+    o.env = {"PATH=" + dir, "QDX_WAIT_SECONDS=30"};
+    o.timeout_seconds = 60;
+    const auto start = std::chrono::steady_clock::now();
+    process::Result r = process::run(o, program);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string tail = "lp: and its last line\n" + not_printed + "lp exited with status 3\n";
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    ASSERT_GE(r.err.size(), tail.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+    // From a line's start, and a few kilobytes at most.
+    EXPECT_EQ(r.err.rfind("lp: a great deal to say\n", 0), 0u) << r.err.substr(0, 80);
+    EXPECT_LE(r.err.size(), 8192u);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_LT(took, 20.0);
+}
+
 // The system's lp on a machine without a printer (here: no spooler
 // reachable, which lp tells the same way).
 TEST(Spooler, NoPrinterAtAllIsSaidInTheBuyersWords) {
@@ -599,6 +625,22 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
         EXPECT_EQ(raw_queue::system_printing(), system_before);
     }
     EXPECT_EQ(raw_queue::system_printing(), system_before);
+}
+
+// The signals that end a run are held back while lp starts (until its
+// process id is known, for them to end it too), but not in lp.
+TEST_F(FakeSpooler, LpStartsWithTheSignalsTheProgramHadUnblocked) {
+    ASSERT_EQ(symlink(QDX_PLAIN_LP, (dir + "/lp").c_str()), 0);
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::closed;
+    o.env = {"PATH=" + dir, "QDX_LP_RECEIVED=" + dir + "/received",
+             "QDX_LP_BLOCKED=" + dir + "/blocked"};
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir + "/blocked"), "\n");
+    EXPECT_EQ(read_file(dir + "/received"), printed_form);
 }
 
 // Printing through lp with only seven descriptors allowed: the program's

@@ -59,12 +59,17 @@ Result run(const Options& o, const std::string& program) {
     // A full non-blocking pipe for fd 4, and how many bytes fill it.
     int printer_pipe[2] = {-1, -1};
     size_t filler = 0;
-    if (o.printer == Printer::full_pipe) {
+    const bool printer_piped = o.printer == Printer::full_pipe || o.printer == Printer::stalled_pipe;
+    if (printer_piped) {
         if (pipe(printer_pipe) != 0) throw std::runtime_error("pipe");
         fcntl(printer_pipe[1], F_SETFL, fcntl(printer_pipe[1], F_GETFL) | O_NONBLOCK);
         const char block[512] = {};
         for (ssize_t n; (n = write(printer_pipe[1], block, sizeof block)) > 0;)
             filler += static_cast<size_t>(n);
+        // A byte at a time, to the brim.
+        for (ssize_t n; (n = write(printer_pipe[1], block, 1)) > 0;) filler += 1;
+        if (o.printer_pipe_blocking)
+            fcntl(printer_pipe[1], F_SETFL, fcntl(printer_pipe[1], F_GETFL) & ~O_NONBLOCK);
     }
     int in = -1;
     int pipe_ends[2] = {-1, -1};
@@ -96,7 +101,8 @@ Result run(const Options& o, const std::string& program) {
         }
         if (o.printer == Printer::dev_full) hprn = open("/dev/full", O_WRONLY);
         if (o.printer == Printer::read_only) hprn = open("/dev/null", O_RDONLY);
-        if (o.printer == Printer::full_pipe) hprn = fcntl(printer_pipe[1], F_DUPFD, 20);
+        if (printer_piped) hprn = fcntl(printer_pipe[1], F_DUPFD, 20);
+        if (o.printer == Printer::dev_null) hprn = open("/dev/null", O_WRONLY);
         if (!o.printer_file.empty())
             hprn = o.printer == Printer::read_only_file
                        ? open(o.printer_file.c_str(), O_RDONLY)
@@ -109,7 +115,7 @@ Result run(const Options& o, const std::string& program) {
         }
         place(hin, 0);
         place(hout, 1);
-        place(herr, 2);
+        place(o.error_to_output ? hout : herr, 2);
         place(hprn, 4);
         for (int fd = 3; fd < 1024; ++fd)
             if (fd != 4 && fd != h3) close(fd);
@@ -126,6 +132,7 @@ Result run(const Options& o, const std::string& program) {
         // from a script has SIGINT and SIGQUIT ignored).
         for (const int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) signal(sig, SIG_DFL);
         if (o.ignore_sigchld) signal(SIGCHLD, SIG_IGN);
+        for (const int sig : o.ignored) signal(sig, SIG_IGN);
         if (o.block_sigalrm) {
             sigset_t alarm;
             sigemptyset(&alarm);
@@ -150,11 +157,11 @@ Result run(const Options& o, const std::string& program) {
     }
     std::string drained;
     std::thread drain;
+    if (printer_piped) close(printer_pipe[1]);
     if (o.printer == Printer::full_pipe) {
-        close(printer_pipe[1]);
         drain = std::thread([&] {
             wait_for_output(out);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(o.printer_drain_ms));
             char buffer[4096];
             for (ssize_t n; (n = read(printer_pipe[0], buffer, sizeof buffer)) > 0;)
                 drained.append(buffer, static_cast<size_t>(n));
@@ -180,7 +187,13 @@ Result run(const Options& o, const std::string& program) {
     if (o.timeout_seconds > 0) {
         const auto until =
             std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
+        bool signalled = o.signal == 0;
         while (waitpid(child, &status, WNOHANG) == 0) {
+            struct stat there{};
+            if (!signalled && stat(o.signal_when.c_str(), &there) == 0 && there.st_size > 0) {
+                kill(child, o.signal);
+                signalled = true;
+            }
             if (std::chrono::steady_clock::now() > until) {
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
@@ -196,10 +209,16 @@ Result run(const Options& o, const std::string& program) {
     r.out = slurp(out);
     r.err = slurp(err);
     r.prn = slurp(prn);
-    if (drain.joinable()) {
-        drain.join();
-        r.prn = drained.size() >= filler ? drained.substr(filler) : "";
+    if (o.printer == Printer::stalled_pipe) {
+        // Read only now that the program has ended.
+        fcntl(printer_pipe[0], F_SETFL, fcntl(printer_pipe[0], F_GETFL) | O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = read(printer_pipe[0], buffer, sizeof buffer)) > 0;)
+            drained.append(buffer, static_cast<size_t>(n));
+        close(printer_pipe[0]);
     }
+    if (drain.joinable()) drain.join();
+    if (printer_piped) r.prn = drained.size() >= filler ? drained.substr(filler) : "";
     return r;
 }
 
