@@ -13,8 +13,9 @@
 //   key NAME    presses the key NAME (an X key name: Tab, Return)
 //   wait        waits until the program waits for an answer
 //   end         waits for the program to end
-//   said NAME   waits until Orca has been quiet a while, then writes
-//               OUT/said-NAME.txt: each utterance since the last `said`,
+//   said NAME   waits until Orca has said something new and then been quiet
+//               a while, then writes OUT/said-NAME.txt: each utterance
+//               since the last `said`,
 //               one a line (a line end in one written \n, a backslash \\)
 //   focus NAME  writes OUT/focus-NAME.txt: the focused element's id
 // OUT/orca.txt is Orca's whole debug log, OUT/errors.txt what the page
@@ -196,11 +197,17 @@ async function main() {
   };
   const waiting = "return document.getElementById('answer-form').dataset.waiting === 'yes'";
   let heardFrom = 0;
-  // Orca has said all it will once its log has not grown for a while.
-  const quiet = async () => {
+  // Orca has said all it will once it has said something new (or ten
+  // seconds have gone: a loaded machine is slow to tell it) and its log
+  // has not grown for a while since.
+  const quiet = async (from) => {
+    for (let i = 0; i < 400 && from !== undefined; ++i) {
+      if (utterances(fs.readFileSync(orcaLog, 'utf8').slice(from)).length) break;
+      await sleep(25);
+    }
     let size = -1;
     for (let i = 0; i < 100; ++i) {
-      await sleep(400);
+      await sleep(600);
       const now = fs.statSync(orcaLog).size;
       if (now === size) return;
       size = now;
@@ -231,7 +238,7 @@ async function main() {
         await until("return document.getElementById('status').dataset.exitCode !== undefined",
           'ended');
       } else if (verb === 'said') {
-        await quiet();
+        await quiet(heardFrom);
         const log = fs.readFileSync(orcaLog, 'utf8');
         write('said-' + text + '.txt', utterances(log.slice(heardFrom))
           .map((u) => u.replace(/\\/g, '\\\\').replace(/\n/g, '\\n') + '\n').join(''));
