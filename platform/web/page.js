@@ -22,6 +22,7 @@
   const hint = $('hint');
   const asked = $('q');
   const said = $('said');
+  const endButtons = $('end');
 
   const latin1 = (bytes) => {
     let s = '';
@@ -46,10 +47,11 @@
   // Output is only ever appended: a new text node for each piece, inside
   // the line's own span when the line is a table line (one that starts with
   // a space, as the summary's do). Nothing shown is read or laid out
-  // again, but a table line once it has ended; the answer box is brought
-  // into view once a frame, not once a write.
+  // again, but a table line once it has ended; what the buyer must see is
+  // brought into view once a frame, not once a write.
   let lineOpen = false;   // the last piece shown did not end its line
   let tableLine = null;   // the span of the table line being shown
+  let lineStart = null;   // the first piece of the last line shown
   let scrollWanted = false;
   // A long dialog is shown in blocks of lines, so that a new line is laid
   // out with the few lines of its block, not with every line before it.
@@ -94,6 +96,10 @@
     const [, words, leader] = /^(.*?)(\.* *)$/.exec(text.slice(0, at + 3));
     const [, amount, rest] = /^(\$ *\S*)([^]*)$/.exec(text.slice(at + 3));
     const label = words.trim().replace(/ +/g, ' ');
+    // A price in the label ("@ $ 8") wraps as a whole.
+    const shown = unread(span('l'));
+    words.split(/(\$ *\S+)/).forEach((part, i) =>
+      shown.appendChild(i % 2 ? span('m', part) : document.createTextNode(part)));
     const note = rest.trim().replace(/^\((.*)\)$/, '$1');
     line.className = 'row';
     line.dataset.say = label + (/:$/.test(label) ? ' ' : ': ') + amount.replace(/ /g, '') +
@@ -101,7 +107,7 @@
     line.textContent = '';
     const money = unread(span('a', amount));
     money.appendChild(span('n', rest));
-    line.append(unread(span('l', words)), unread(span('d', leader)), money);
+    line.append(shown, unread(span('d', leader)), money);
   }
 
   function append(text, className) {
@@ -120,8 +126,9 @@
         table.appendChild(tableLine);
       }
     }
-    (tableLine || block).appendChild(className ? span(className, text)
+    const piece = (tableLine || block).appendChild(className ? span(className, text)
       : document.createTextNode(text));
+    if (!lineOpen) lineStart = tableLine || piece;
     lineOpen = text[text.length - 1] !== '\n';
     lineText += text;
     if (lineOpen) return;
@@ -165,24 +172,73 @@
       append(text.slice(at, stop), className);
       at = stop;
     }
-    if (!scrollWanted) {
-      scrollWanted = true;
-      requestAnimationFrame(() => {
-        scrollWanted = false;
-        answerForm.scrollIntoView({ block: 'nearest' });
-      });
+    revealLater();
+  }
+
+  // The question being asked: the dialog's last line, from where it began
+  // (in the first screen, after its last line end).
+  function questionTop() {
+    const range = document.createRange();
+    range.selectNodeContents(transcript);
+    const first = transcript.firstChild;
+    if (lineStart && lineStart.isConnected) range.setStartBefore(lineStart);
+    else if (first && first.nodeType === 3) range.setStart(first, first.data.lastIndexOf('\n') + 1);
+    const box = range.getBoundingClientRect();
+    return box.height ? box.top : answer.getBoundingClientRect().top;
+  }
+
+  // What is left of the screen beside an on-screen keyboard or a zoom (the
+  // visual viewport), in the page's client coordinates.
+  function view() {
+    const v = window.visualViewport;
+    const top = v ? v.offsetTop : 0;
+    return [top, top + (v ? v.height : innerHeight)];
+  }
+
+  // Scrolls the least that shows everything from `top` down to `bottom`;
+  // where it does not all fit, `top` goes to the top, and as much as fits
+  // below it is seen.
+  function reveal(top, bottom) {
+    const [viewTop, viewBottom] = view();
+    let by = Math.max(0, bottom - viewBottom);
+    if (top - by < viewTop) by = top - viewTop;
+    if (Math.abs(by) >= 1) window.scrollBy(0, by);
+  }
+
+  // What the buyer needs in view: while a question waits, the question,
+  // the hint of an answer not taken and the box together (the style sheet
+  // puts them in that order, and keeps them small enough to fit), with the
+  // buttons below where they fit; at the end, what it says and its
+  // buttons. While the program writes (a long paste), the page stays at
+  // its foot, as a terminal does: the buttons stand still as the dialog
+  // grows above them.
+  function revealNow() {
+    scrollWanted = false;
+    const under = endButtons.getBoundingClientRect().bottom;
+    if (run && run.over) {
+      reveal(status.getBoundingClientRect().top, under);
+    } else if (answerForm.dataset.waiting) {
+      reveal(questionTop(), under);
+    } else {
+      window.scrollBy(0, under - view()[1]);
     }
   }
+  function revealLater() {
+    if (scrollWanted) return;
+    scrollWanted = true;
+    requestAnimationFrame(revealNow);
+  }
+  // An on-screen keyboard coming up, or the phone turned.
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', revealLater);
 
   // ---- One run of the program ---------------------------------------------
   let run = null;
 
   function newRun() {
     return {
-      lines: [],         // the answers sent, from lines[next] on not yet read;
-      next: 0,           // null for the end of the input
+      lines: [],         // the answers sent, from lines[next] on not yet read
+      next: 0,
       bytes: encoder.encode(''),  // what is left of the answer being read
-      ended: false,      // the buyer ended the input
       wake: null,        // resolves a read that waits
       form: [],          // what the program printed
       over: false,
@@ -194,23 +250,20 @@
   }
 
   // The next bytes of the answers sent, at most `count`; null when none has
-  // been sent. Each answer is shown, after the prompt it answers, as the
-  // program comes to read it: of a paste, no more lines are in the dialog
-  // than the program read.
+  // been sent: a page has no end of input, and the program waits for the
+  // next answer however long it takes. Each answer is shown, after the
+  // prompt it answers, as the program comes to read it: of a paste, no
+  // more lines are in the dialog than the program read.
   function take(r, count) {
     if (!r.bytes.length) {
       if (r.next === r.lines.length) {
         r.lines.length = 0;
         r.next = 0;
-        return r.ended ? new Uint8Array(0) : null;
+        return null;
       }
       const line = r.lines[r.next];
       r.lines[r.next++] = undefined;
       ++r.taken;
-      if (line === null) {
-        r.ended = true;
-        return new Uint8Array(0);
-      }
       show(line + '\n');
       r.bytes = encoder.encode(line + '\r\n');
     }
@@ -240,11 +293,9 @@
       noButton.dataset.answer = letters[2];
     }
     if (refused && (letters || number))
-      hint.textContent = 'That answer was not taken. ' + (letters
-        ? '(' + letters[1] + '/' + letters[2] + '): answer ' + letters[1] + ' for yes or ' +
-          letters[2] + ' for no.'
-        : '(' + number[1] + '-' + number[2] + '): a whole number from ' + number[1] + ' to ' +
-          number[2] + '.');
+      hint.textContent = 'Not taken: ' + (letters
+        ? letters[1] + ' for yes or ' + letters[2] + ' for no.'
+        : 'a whole number from ' + number[1] + ' to ' + number[2] + '.');
     answer.setAttribute('aria-invalid', hint.textContent !== '');
     // The hint is the box's description, and told with the lines: not
     // every browser tells a reader that a description has changed.
@@ -257,7 +308,10 @@
       // milliseconds: the page has its turn between them, lays out no
       // more than those lines, and stays responsive.
       if (r.next < r.lines.length && !r.bytes.length && (now() - r.slice > 15 || r.taken > 200)) {
+        // A run given up by "Start again" meanwhile (the only other way
+        // it goes on is an answer sent to it) waits for ever, and is let go.
         return new Promise((resolve) => setTimeout(() => {
+          if (r !== run) return;
           r.slice = now();
           r.taken = 0;
           resolve(take(r, count));
@@ -275,8 +329,9 @@
       tell(heard);
       heard = [];
       answer.disabled = false;
-      answer.focus();
+      answer.focus({ preventScroll: true });
       answerForm.dataset.waiting = 'yes';
+      revealLater();
       if (performance.getEntriesByName('qdx-first-prompt').length === 0) {
         performance.mark('qdx-first-prompt');
         requestAnimationFrame(() => performance.mark('qdx-first-prompt-shown'));
@@ -300,9 +355,8 @@
     },
   });
 
-  // Answers, each a line as a terminal sends it when Enter is pressed; a
-  // null ends the input. They are read in turn, the program waiting or
-  // not.
+  // Answers, each a line as a terminal sends it when Enter is pressed. They
+  // are read in turn, the program waiting or not.
   function send(lines) {
     const r = run;
     if (!r || r.over) return;
@@ -428,6 +482,7 @@
     if (run !== null) {
       transcript.textContent = '';
       lineOpen = false;
+      lineStart = null;
       firstScreen = '';
       answer.value = '';
     }
@@ -441,18 +496,19 @@
     status.textContent = '';
     delete status.dataset.exitCode;
     status.hidden = true;
-    answer.disabled = sendButton.hidden = answerForm.hidden = false;
-    // Started again: the focus is in the box, named by the first question,
-    // and the browser has told so, before the buttons go (a reader would
-    // otherwise go to the box on its own, and say nothing).
+    printButton.hidden = true;
+    // Start again is there all through the order.
+    againButton.hidden = answer.disabled = sendButton.hidden = answerForm.hidden = false;
+    delete answerForm.dataset.waiting;
+    // Started again: the focus is in the box, named by the first question
+    // (a reader says it as the focus comes; the dialog does not tell it
+    // again).
     if (started) {
       asked.textContent = firstQuestion;
-      answer.focus();
-      await nextFrame();
+      answer.focus({ preventScroll: true });
     }
     questionSaid = started;
     started = true;
-    printButton.hidden = againButton.hidden = true;
     if (compiled === null) {
       try {
         // The module is in the page gzipped, as base64. The first screen
@@ -462,12 +518,14 @@
         const bytes = new Uint8Array(raw.length);
         for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
         const inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-        compiled = await WebAssembly.compile(await new Response(inflated).arrayBuffer());
+        const made = await WebAssembly.compile(await new Response(inflated).arrayBuffer());
+        compiled = compiled || made;
+        if (r !== run) return;
       } catch (e) {
         // A browser without what the page needs: it is told so in plain
         // words, with the other ways to order, as without JavaScript.
         close(r);
-        answerForm.hidden = transcript.hidden = true;
+        answerForm.hidden = transcript.hidden = againButton.hidden = true;
         status.hidden = false;
         status.innerHTML = 'This browser cannot run this page.' +
           document.querySelector('noscript').textContent.replace(/<p>[^.]*\.|<\/p>/g, '');
@@ -482,21 +540,23 @@
       code = -1;
       show('The program failed: ' + e + '\n', 'err');
     }
+    if (r !== run) return;
     // The end is said where the buyer is, before anything else: the
     // outcome is the name of what has the focus, and the box is closed
     // only then (a box closed with the focus in it sends a reader back to
     // it). The print button is the next stop, and nothing is started again
     // by one more Enter.
     status.textContent = ended(r, code);
-    status.hidden = againButton.hidden = false;
+    status.hidden = false;
     printButton.hidden = r.form.length === 0;
-    status.focus();
+    status.focus({ preventScroll: true });
     close(r);
     heard = [];
     // The box goes once the browser has told of the focus's move (else a
     // reader would follow the box's going, and not the focus), and with
     // it what the box last held.
     await nextFrame();
+    if (r !== run) return;
     answerForm.hidden = true;
     status.dataset.exitCode = String(code);
     if (r.form.length !== 0) {
@@ -504,6 +564,7 @@
       // The buyer asked for the form to be printed.
       window.print();
     }
+    revealLater();
   }
 
   // Enter and Send send what the box shows.
@@ -529,21 +590,16 @@
     send(lines);
   });
 
-  // Ctrl-D ends the input in an empty box, as at a terminal. Every other
-  // key, Ctrl-Z the browser's undo among them, edits the box as the
-  // browser does.
-  answer.addEventListener('keydown', (event) => {
-    if (event.ctrlKey && !event.altKey && event.key.toLowerCase() === 'd' && answer.value === '') {
-      event.preventDefault();
-      send([null]);
-    }
-  });
+  // Every key is the browser's: Ctrl-Z its undo, Ctrl-D its bookmark. A
+  // page has no end of input to type.
 
   // Yes and No answer the letters in the question's brackets, as if typed.
   for (const button of [yesButton, noButton])
     button.addEventListener('click', () => send([button.dataset.answer]));
 
   printButton.addEventListener('click', () => window.print());
+  // During the order too: the answers so far are dropped, and a new order
+  // starts at its first question.
   againButton.addEventListener('click', () => start());
 
   // The page has been painted, with its first screen, before this runs.

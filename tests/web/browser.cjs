@@ -6,7 +6,9 @@
 // line:
 //   type TEXT   waits until the program waits, types TEXT key by key, Enter
 //   paste TEXT  waits, then pastes TEXT (\n in it is a line end)
-//   ctrl-d      waits, then presses Ctrl-D in the empty box
+//   ctrl-d      waits, then presses Ctrl-D in the box; OUT/keys.txt gets
+//               each key pressed from there, and whether the page took it
+//               ("d taken") or left it to the browser ("d left")
 //   end         waits for the program to end; writes OUT/transcript-N.txt,
 //               OUT/status-N.txt, OUT/exit-N.txt and OUT/prints-N.txt for
 //               dialog N
@@ -24,8 +26,11 @@
 //   wait        waits until the program waits for an answer
 //   click SEL   waits, then clicks the element SEL (#yes, #no)
 //   enter       presses Enter wherever the focus is
+//   activate SEL  moves the focus to the element SEL and presses Enter there,
+//               as from the keyboard: wherever it is on the page
 //   look NAME   writes OUT/look-NAME.txt: sizes, focus, the box's keypad and
-//               where it is (see probes.look)
+//               where it is (see probes.look), and what is in view (see
+//               layoutProbe)
 //   dark        the dark colour scheme (Chromium only)
 //   axe NAME    runs axe-core on the page; OUT/axe-NAME.txt lists the rules
 //               it found violated (Chromium and Firefox; after dark, only
@@ -37,7 +42,10 @@
 //               OUT/freeze-N.txt
 //   ctrl-z      presses Ctrl-Z in the box (the browser's undo)
 //   spacing     the text spacing a reader may set (WCAG 1.4.12): line
-//               height 1.5, letter spacing 0.12em, word spacing 0.16em
+//               height 1.5, letter spacing 0.12em, word spacing 0.16em;
+//               "spacing off" takes it away again
+//   print NAME  saves the print layout of the page as it is as
+//               OUT/print-NAME.pdf, on Letter (Chromium and Firefox)
 //   hold        opens the page anew, its script and then its module held
 //               until a release each (a slow phone, made slower)
 //   release     lets the next held one go
@@ -115,6 +123,44 @@ const summaryProbe =
   " amountsApart: rows.length ? Math.max(...amounts) - Math.min(...amounts) : 0," +
   " leaders: rows.filter((r) => r.innerText.includes('..')).length," +
   " logOverflow: t.scrollWidth - t.clientWidth }";
+// Where things are against the visual viewport (what an on-screen keyboard
+// or a zoom leaves of the screen): the question the dialog ends with (its
+// last line), the hint, the box while open, and at the end its buttons,
+// each wholly in view or not; how close the nearest two targets are (0
+// when they touch or overlap); and how many "$" of the summary stand on
+// another line than the amount after them.
+const layoutProbe =
+  "const v = window.visualViewport || { offsetTop: 0, height: window.innerHeight };" +
+  "const inView = (r) => r.top >= v.offsetTop - 1 && r.bottom <= v.offsetTop + v.height + 1;" +
+  "const seen = (e) => e.offsetParent !== null;" +
+  "const t = document.getElementById('transcript'); const box = document.getElementById('answer');" +
+  "const hint = document.getElementById('hint');" +
+  "const walker = document.createTreeWalker(t, NodeFilter.SHOW_TEXT); let last = null, at = 0;" +
+  "for (let n; (n = walker.nextNode());) { const i = n.data.lastIndexOf('\\n'); if (i >= 0) { last = n; at = i + 1; } }" +
+  "const q = document.createRange(); q.selectNodeContents(t); if (last) q.setStart(last, at);" +
+  "const qs = [...q.getClientRects()].filter((x) => x.width > 0);" +
+  "const qr = qs.length ? { top: Math.min(...qs.map((x) => x.top)), bottom: Math.max(...qs.map((x) => x.bottom))," +
+  " height: 1 } : { height: 0 };" +
+  "const targets = [...document.querySelectorAll('input, button, a')].filter(seen)" +
+  " .map((e) => e.getBoundingClientRect());" +
+  "let apart = 1e9; for (let i = 0; i < targets.length; ++i) for (let j = i + 1; j < targets.length; ++j) {" +
+  " const a = targets[i], b = targets[j];" +
+  " apart = Math.min(apart, Math.max(0, b.left - a.right, a.left - b.right, b.top - a.bottom, a.top - b.bottom)); }" +
+  "let split = 0; for (const n of [...t.querySelectorAll('.row')].flatMap((r) => {" +
+  " const w = document.createTreeWalker(r, NodeFilter.SHOW_TEXT); const all = []; for (let x; (x = w.nextNode());) all.push(x); return all; }))" +
+  " for (let i = n.data.indexOf('$'); i >= 0; i = n.data.indexOf('$', i + 1)) {" +
+  "  const r = document.createRange(); r.setStart(n, i); let j = i + 1; while (j < n.data.length && n.data[j] === ' ') ++j;" +
+  "  if (j >= n.data.length) { ++split; continue; } r.setEnd(n, j + 1);" +
+  "  const rects = [...r.getClientRects()].filter((x) => x.width > 0);" +
+  "  if (rects.length && Math.max(...rects.map((x) => x.top)) - Math.min(...rects.map((x) => x.top)) > 1) ++split; }" +
+  "const endShown = ['print', 'again'].map((id) => document.getElementById(id)).filter(seen);" +
+  "return { questionInView: qr.height > 0 && inView(qr), question: t.textContent.slice(t.textContent.lastIndexOf('\\n') + 1)," +
+  " hintInView: hint.textContent === '' || inView(hint.getBoundingClientRect())," +
+  " boxInView: box.disabled || !seen(box) || inView(box.getBoundingClientRect())," +
+  " endInView: endShown.length > 0 && endShown.every((e) => inView(e.getBoundingClientRect()))," +
+  " againShown: seen(document.getElementById('again')), targetsApart: targets.length > 1 ? Math.round(apart * 10) / 10 : 100," +
+  " dollarsSplit: split, view: Math.round(v.height), questionAt: qs.length ? [Math.round(qr.top), Math.round(qr.bottom)] : []," +
+  " hintAt: [Math.round(hint.getBoundingClientRect().top), Math.round(hint.getBoundingClientRect().bottom)] }";
 const probes = {
   waiting: "return document.getElementById('answer-form').dataset.waiting === 'yes'",
   ended: "return document.getElementById('status').dataset.exitCode !== undefined",
@@ -128,6 +174,7 @@ const probes = {
     "const shown = [...document.querySelectorAll('button')].filter((x) => x.offsetParent !== null);" +
     "const hint = document.getElementById('hint');" +
     "const summary = () => { " + summaryProbe + " };" +
+    "const layout = () => { " + layoutProbe + " };" +
     "return JSON.stringify({ prompt: px(t), box: Math.round(b.height), boxFont: px(box)," +
     " width: document.documentElement.clientWidth," +
     " buttons: shown.length ? Math.round(Math.min(...shown.map((x) => x.getBoundingClientRect().height))) : 0," +
@@ -138,7 +185,7 @@ const probes = {
     " focus: document.activeElement ? document.activeElement.id : '', hint: hint.textContent," +
     " value: box.value, send: [...document.querySelectorAll('#send')].filter((x) => x.offsetParent" +
     " !== null).map((x) => Math.round(Math.min(x.getBoundingClientRect().width," +
-    " x.getBoundingClientRect().height)))[0] || 0, ...summary() })",
+    " x.getBoundingClientRect().height)))[0] || 0, ...summary(), ...layout() })",
   // The print dialog cannot be answered here: each call is counted.
   printCounter: 'window.__qdxPrints = 0; window.print = () => { window.__qdxPrints += 1; }; return 0',
   prints: 'const n = window.__qdxPrints; window.__qdxPrints = 0; return n',
@@ -154,6 +201,16 @@ const probes = {
     "const sheet = document.styleSheets[0]; sheet.insertRule('* { line-height: 1.5 !important;" +
     " letter-spacing: 0.12em !important; word-spacing: 0.16em !important; }'," +
     " sheet.cssRules.length); return 0",
+  noSpacing:
+    "const sheet = document.styleSheets[0]; for (let i = sheet.cssRules.length - 1; i >= 0; --i)" +
+    " if (sheet.cssRules[i].cssText.includes('word-spacing')) sheet.deleteRule(i); return 0",
+  // Whether the page took the keys pressed since (prevented what the
+  // browser does with them).
+  watchKeys:
+    "if (!window.__qdxKeys) document.addEventListener('keydown', (e) =>" +
+    " window.__qdxKeys.push(e.key + (e.defaultPrevented ? ' taken' : ' left')));" +
+    " window.__qdxKeys = []; return 0",
+  keysSeen: "return (window.__qdxKeys || []).join('\\n')",
   release: 'window.__qdxHeld.shift()(); return 0',
   shown:
     "const seen = (id) => document.getElementById(id).offsetParent !== null;" +
@@ -192,6 +249,7 @@ async function puppeteerBrowser() {
   } else {
     options.browser = 'firefox';
     options.executablePath = process.env.QDX_FIREFOX || '/usr/bin/firefox-esr';
+    if (fontSize) options.extraPrefsFirefox = { 'font.size.variable.x-western': fontSize };
   }
   const browser = await puppeteer.launch(options);
   const page = await browser.newPage();
@@ -407,7 +465,10 @@ async function main() {
         await browser.run(probes.paste, text.replace(/\\n/g, '\n'));
       } else if (verb === 'ctrl-d') {
         await until(browser, probes.waiting, 'waited for an answer');
+        await browser.run(probes.watchKeys);
         await browser.ctrlD();
+        await sleep(100);
+        write('keys.txt', await browser.run(probes.keysSeen));
       } else if (verb === 'end') {
         await until(browser, probes.ended, 'ended');
         write('transcript-' + dialog + '.txt', await browser.run(probes.transcript));
@@ -440,6 +501,9 @@ async function main() {
       } else if (verb === 'click') {
         await until(browser, probes.waiting, 'waited for an answer');
         await browser.click(text);
+      } else if (verb === 'activate') {
+        await browser.run('document.querySelector(arguments[0]).focus({ preventScroll: true }); return 0', text);
+        await browser.enter();
       } else if (verb === 'enter') {
         await browser.enter();
         await sleep(100);
@@ -466,7 +530,9 @@ async function main() {
       } else if (verb === 'ctrl-z') {
         await browser.ctrlZ();
       } else if (verb === 'spacing') {
-        await browser.run(probes.spacing);
+        await browser.run(text === 'off' ? probes.noSpacing : probes.spacing);
+      } else if (verb === 'print') {
+        if (engine !== 'webkit') await browser.pdf(path.join(outDir, 'print-' + text + '.pdf'), 'letter');
       } else if (verb === 'hold') {
         await browser.open(url + '?hold');
         await browser.run(probes.printCounter);

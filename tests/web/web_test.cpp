@@ -171,6 +171,15 @@ std::string as_shown(std::string text) {
     return text;
 }
 
+// The dialog up to the print question, each answer typed after its prompt.
+std::string answered(unsigned copies, unsigned diskettes, const std::string& delivery) {
+    using namespace expected;
+    return start + copies_question + std::to_string(copies) + "\n" + diskettes_question(copies) +
+           std::to_string(diskettes) + "\n" + delivery_question + delivery + "\n" + crlf +
+           summary(copies, diskettes, static_cast<char>(std::toupper(delivery[0]))) +
+           print_question;
+}
+
 struct Engine {
     const char* name;
     std::vector<std::string> tools;  // what it needs
@@ -211,8 +220,9 @@ double first_word_top(const std::string& pdf) {
 }
 
 // Three dialogs typed key by key in one page load, "Start again" between
-// them; the print layout of the last on Letter and on A4; the page from a
-// static host and from disk.
+// them, Ctrl-D pressed in the second left to the browser; the print layout
+// of the last on Letter and on A4; the page from a static host and from
+// disk.
 // The engine's tools, or the test fails where every test must run, else
 // is skipped.
 #ifdef QDX_REQUIRE_ALL
@@ -230,10 +240,11 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     QDX_NEED_ENGINE(engine);
     using namespace expected;
     const std::string form = expected::form(summary(6, 2, 'Y'));
-    // Refused answers, then a whole order not printed; the input ended with
-    // Ctrl-D; a printed order, its first answers pasted as three lines.
+    // Refused answers, then a whole order not printed; Ctrl-D in the empty
+    // box, and the order goes on; a printed order, its first answers pasted
+    // as three lines.
     std::string steps = "type 0\ntype 6\ntype 2\ntype y\ntype N\nend\nagain\n"
-                        "type 6\nctrl-d\nend\nagain\n";
+                        "type 6\nctrl-d\ntype 2\ntype n\ntype n\nend\nagain\n";
     steps += engine.pastes ? "paste 6\\n2\\ny\\n\n" : "type 6\ntype 2\ntype y\n";
     steps += "type Y\nend\npdf 6 2 y Y\nnarrow\ndisk\n";
 
@@ -250,10 +261,12 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     EXPECT_EQ(file("exit-1.txt"), "0");
     EXPECT_EQ(file("prints-1.txt"), "0");
 
-    EXPECT_EQ(file("transcript-2.txt"),
-              as_shown(start + copies_question + "6\n" + diskettes_question(6) + failure));
-    EXPECT_EQ(file("status-2.txt"), "The order was not finished. Start again for a new order.");
-    EXPECT_EQ(file("exit-2.txt"), "1");
+    // Ctrl-D is the browser's (a bookmark): the page does not take it, and
+    // the program goes on waiting for the answer.
+    EXPECT_EQ(file("keys.txt"), "Control left\nd left");
+    EXPECT_EQ(file("transcript-2.txt"), as_shown(answered(6, 2, "n") + "n\n"));
+    EXPECT_EQ(file("status-2.txt"), "No order form was printed. Start again for a new order.");
+    EXPECT_EQ(file("exit-2.txt"), "0");
     EXPECT_EQ(file("prints-2.txt"), "0");
 
     // Pasted lines are shown as the program reads them, each after the
@@ -330,8 +343,9 @@ std::string look_text(const std::string& json, const std::string& key) {
 
 // Text outside Latin-1, typed and pasted, reaches the program as the UTF-8
 // a terminal sends: each of these is refused, as the Linux program refuses
-// it, and none is taken for another answer. Ctrl-D with text in the box
-// sends nothing (the box keeps it); in the empty box it ends the input.
+// it, and none is taken for another answer. Ctrl-D sends nothing, with
+// text in the box (the box keeps it) or in the empty box: the program
+// waits on for the answer.
 TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
@@ -363,7 +377,7 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
         for (size_t at; (at = paste.find('\n')) != std::string::npos;) paste.replace(at, 1, "\\n");
         steps += "paste " + paste + "\nend\nagain\n";
     }
-    steps += "keys 6\nctrl-d\nlook ctrl-d\nenter\nctrl-d\nend\n";
+    steps += "keys 6\nctrl-d\nlook ctrl-d\nenter\nctrl-d\ntype 1\ntype y\ntype n\nend\n";
 
     // The Linux program, given the same UTF-8.
     process::Options o;
@@ -391,9 +405,9 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     // Ctrl-D sent nothing and left "6" in the box; Enter sent it.
     EXPECT_EQ(look_text(out.file("look-ctrl-d.txt"), "value"), "6");
     const std::string n = std::to_string(dialog);
-    EXPECT_EQ(out.file("transcript-" + n + ".txt"),
-              as_shown(start + copies_question + "6\n" + diskettes_question(6) + failure));
-    EXPECT_EQ(out.file("exit-" + n + ".txt"), "1");
+    EXPECT_EQ(out.file("keys.txt"), "Control left\nd left");
+    EXPECT_EQ(out.file("transcript-" + n + ".txt"), as_shown(answered(6, 1, "y") + "n\n"));
+    EXPECT_EQ(out.file("exit-" + n + ".txt"), "0");
     EXPECT_EQ(out.file("errors.txt"), "");
 }
 
@@ -450,6 +464,8 @@ TEST_P(Browser, ABuyerOnAPhone) {
     for (int i = 16; i <= 19; ++i) {
         const std::string look = out.file("look-" + std::to_string(i) + ".txt");
         EXPECT_EQ(look_value(look, "inView"), 1) << "zoomed, look " << i << ": " << look;
+        EXPECT_EQ(look_value(look, "questionInView"), 1) << "zoomed, look " << i << ": " << look;
+        EXPECT_GE(look_value(look, "targetsApart"), 8) << "zoomed, look " << i << ": " << look;
         EXPECT_EQ(look_value(look, "overflow"), 0) << "zoomed, look " << i << ": " << look;
         EXPECT_GE(look_value(look, "box"), 44) << "zoomed, look " << i << ": " << look;
     }
@@ -465,13 +481,17 @@ TEST_P(Browser, ABuyerOnAPhone) {
             EXPECT_EQ(look_value(look, "rowFont"), look_value(look, "prompt")) << what;
             EXPECT_LE(look_value(look, "amountsRight"), look_value(look, "width")) << what;
         }
+        EXPECT_GE(look_value(look, "targetsApart"), 8) << what;
         if (i == 10 || i == 15) {  // the dialog has ended: the box gone
             EXPECT_EQ(look_text(look, "focus"), "status") << what;
             EXPECT_EQ(look_value(look, "send"), 0) << what;
             EXPECT_EQ(look_value(look, "box"), 0) << what;
+            EXPECT_EQ(look_value(look, "endInView"), 1) << what;
             continue;
         }
         EXPECT_GE(look_value(look, "box"), 44) << what;
+        EXPECT_EQ(look_value(look, "questionInView"), 1) << what;
+        EXPECT_EQ(look_value(look, "hintInView"), 1) << what;
         EXPECT_GE(look_value(look, "send"), 44) << what;
         EXPECT_EQ(look_text(look, "keypad"), keypads[i]) << what;
         EXPECT_EQ(look_value(look, "choices"), std::string(keypads[i]) == "text" ? 1 : 0) << what;
@@ -490,10 +510,225 @@ TEST_P(Browser, ABuyerOnAPhone) {
     EXPECT_EQ(out.file("errors.txt"), "");
 }
 
+// Every layout a buyer on a phone may have: 320 x 568, 390 x 844, and
+// 390 x 450 as with the on-screen keyboard up; with and without the text
+// spacing a reader may set; at the default font and (where the engine's
+// profile can set it) a 32 px default font. At every question, when it is
+// asked and after each answer not taken: the whole question, the hint and
+// the box in the visual viewport together, every two targets 8 px apart
+// or more, nothing wider than the screen. With the summary on screen, no
+// "$" on another line than its amount. At the end, Print or Start again in
+// view. The largest order reaches every row of the price list.
+TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
+    const Engine& engine = GetParam();
+    QDX_NEED_ENGINE(engine);
+    using namespace expected;
+    struct Layout {
+        const char* name;
+        const char* viewport;
+        bool spacing;
+    };
+    const std::vector<Layout> layouts = {
+        {"320x568", "320 568", false}, {"390x844", "390 844", false},
+        {"390x450", "390 450", false}, {"320x568 spaced", "320 568", true},
+        {"390x844 spaced", "390 844", true}, {"390x450 spaced", "390 450", true}};
+    // The answers, and whether each is refused; a look when each question
+    // waits, and one at the end.
+    const std::vector<std::pair<std::string, bool>> answers = {
+        {"0", true}, {most_text, false}, {too_many_text, true}, {"2", false},
+        {"x", true}, {"y", false},       {"maybe", true},       {"n", false}};
+    const std::vector<std::string> questions = {copies_prompt, diskettes_question(most).substr(2),
+                                                delivery_question.substr(2),
+                                                print_question.substr(2)};
+    std::string steps;
+    for (size_t l = 0; l < layouts.size(); ++l) {
+        steps += std::string("viewport ") + layouts[l].viewport + "\nspacing" +
+                 (layouts[l].spacing ? "" : " off") + "\nagain\nwait\nlook " +
+                 std::to_string(l) + "-0\n";
+        for (size_t a = 0; a < answers.size(); ++a)
+            steps += "type " + answers[a].first + "\nlook " + std::to_string(l) + "-" +
+                     std::to_string(a + 1) + "\n";
+        steps += "end\n";
+    }
+    const std::string transcript =
+        start + copies_question + "0\n" + copies_question + most_text + "\n" +
+        diskettes_question(most) + too_many_text + "\n" + diskettes_question(most) + "2\n" +
+        delivery_question + "x\n" + delivery_question + "y\n" + crlf + summary(most, 2, 'Y') +
+        print_question + "maybe\n" + print_question + "n\n";
+    std::vector<std::pair<std::string, std::vector<std::string>>> fonts = {{"", {}}};
+    if (std::string(engine.name) != "webkit")
+        fonts.push_back({", 32 px", {"QDX_DEFAULT_FONT_SIZE=32"}});
+    for (const auto& [font, env] : fonts) {
+        OutDir out;
+        ASSERT_EQ(run_browser(engine, steps, out.path, env), "");
+        for (size_t l = 0; l < layouts.size(); ++l) {
+            const std::string name = layouts[l].name + font;
+            EXPECT_EQ(out.file("transcript-" + std::to_string(l + 1) + ".txt"),
+                      as_shown(transcript))
+                << name;
+            for (size_t a = 0; a <= answers.size(); ++a) {
+                const std::string look =
+                    out.file("look-" + std::to_string(l) + "-" + std::to_string(a) + ".txt");
+                const std::string what = name + ", look " + std::to_string(a) + ": " + look;
+                EXPECT_GE(look_value(look, "targetsApart"), 8) << what;
+                EXPECT_EQ(look_value(look, "overflow"), 0) << what;
+                if (a == answers.size()) {
+                    EXPECT_EQ(look_value(look, "endInView"), 1) << what;
+                    continue;
+                }
+                // The question that waits: asked again after a refused
+                // answer, with the hint.
+                const bool refused = a > 0 && answers[a - 1].second;
+                EXPECT_EQ(look_text(look, "question"), questions[a / 2]) << what;
+                EXPECT_EQ(!look_text(look, "hint").empty(), refused) << what;
+                EXPECT_EQ(look_value(look, "questionInView"), 1) << what;
+                EXPECT_EQ(look_value(look, "hintInView"), 1) << what;
+                EXPECT_EQ(look_value(look, "boxInView"), 1) << what;
+                if (a >= 6) EXPECT_EQ(look_value(look, "dollarsSplit"), 0) << what;
+            }
+        }
+        EXPECT_EQ(out.file("errors.txt"), "");
+        if (HasFailure()) break;
+    }
+}
+
+// The on-screen keyboard coming up once the question is on screen (the
+// visual viewport 844 px tall, then 450): the question, the hint and the
+// box are brought back into view together, at the default font and at 32 px.
+TEST_P(Browser, TheKeyboardComingUpKeepsTheQuestionInView) {
+    const Engine& engine = GetParam();
+    if (std::string(engine.name) == "webkit")
+        GTEST_SKIP() << "WebKit's driver sizes the window only";
+    QDX_NEED_ENGINE(engine);
+    using namespace expected;
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{}, std::vector<std::string>{"QDX_DEFAULT_FONT_SIZE=32"}}) {
+        OutDir out;
+        ASSERT_EQ(run_browser(engine,
+                              "viewport 390 844\nspacing\nagain\ntype 0\nlook low\n"
+                              "viewport 390 450\nlook up\n",
+                              out.path, env),
+                  "");
+        for (const char* stage : {"low", "up"}) {
+            const std::string look = out.file(std::string("look-") + stage + ".txt");
+            const std::string what =
+                std::string(stage) + (env.empty() ? "" : ", 32 px") + ": " + look;
+            EXPECT_EQ(look_value(look, "view"), std::string(stage) == "up" ? 450 : 844) << what;
+            EXPECT_FALSE(look_text(look, "hint").empty()) << what;
+            EXPECT_EQ(look_value(look, "questionInView"), 1) << what;
+            EXPECT_EQ(look_value(look, "hintInView"), 1) << what;
+            EXPECT_EQ(look_value(look, "boxInView"), 1) << what;
+        }
+        EXPECT_EQ(out.file("errors.txt"), "");
+    }
+}
+
+// "Start again" during the order: at a later question, at a refused
+// answer, while a long paste is still being read, and while the program
+// is still being made ready (its module held). Each gives a fresh
+// order at the copies question, the box focused and in view; nothing of the
+// order left is shown or taken in the new one.
+TEST_P(Browser, StartAgainDuringTheOrder) {
+    const Engine& engine = GetParam();
+    QDX_NEED_ENGINE(engine);
+    using namespace expected;
+    std::string steps = "type 6\ntype 9\nlook left\nagain\nwait\nlook fresh\n"
+                        "type 5\ntype 1\ntype y\ntype n\nend\n"
+                        "again\ntype 2\ntype 2\nagain\ntype 4\ntype 1\ntype n\ntype n\nend\n";
+    // The button moves down as the pasted lines are shown: it is pressed from
+    // the keyboard.
+    const bool pasting = engine.pastes;
+    if (pasting) {
+        std::string many;
+        for (int i = 0; i < 5000; ++i) many += "0\\n";
+        steps += "again\nwait\npaste " + many + "\nactivate #again\nwait\nlook after-paste\n"
+                 "type 3\ntype 2\ntype y\ntype n\nend\n";
+    }
+    steps += "hold\nrelease\nagain\nrelease\nrelease\ntype 2\ntype 1\ntype y\ntype n\nend\n";
+    OutDir out;
+    ASSERT_EQ(run_browser(engine, steps, out.path), "");
+    EXPECT_FALSE(look_text(out.file("look-left.txt"), "hint").empty());
+    for (const char* name : {"fresh", "after-paste"}) {
+        if (!pasting && std::string(name) == "after-paste") continue;
+        const std::string look = out.file(std::string("look-") + name + ".txt");
+        EXPECT_EQ(look_text(look, "question"), copies_prompt) << name << ": " << look;
+        EXPECT_EQ(look_text(look, "focus"), "answer") << name << ": " << look;
+        EXPECT_EQ(look_text(look, "hint"), "") << name << ": " << look;
+        EXPECT_EQ(look_value(look, "questionInView"), 1) << name << ": " << look;
+        EXPECT_EQ(look_value(look, "boxInView"), 1) << name << ": " << look;
+        EXPECT_EQ(look_value(look, "againShown"), 1) << name << ": " << look;
+    }
+    // The dialog after each start again is that order's alone.
+    EXPECT_EQ(out.file("transcript-1.txt"), as_shown(answered(5, 1, "y") + "n\n"));
+    EXPECT_EQ(out.file("transcript-2.txt"), as_shown(answered(4, 1, "n") + "n\n"));
+    if (pasting) EXPECT_EQ(out.file("transcript-3.txt"), as_shown(answered(3, 2, "y") + "n\n"));
+    const std::string held = pasting ? "4" : "3";
+    EXPECT_EQ(out.file("transcript-" + held + ".txt"), as_shown(answered(2, 1, "y") + "n\n"));
+    for (const char* n : {"1", "2"}) EXPECT_EQ(out.file(std::string("exit-") + n + ".txt"), "0");
+    EXPECT_EQ(out.file("errors.txt"), "");
+}
+
+// The text of a PDF, its lines' spaces run together.
+std::string pdf_text(const std::string& pdf) {
+    process::Options o;
+    o.args = {pdf, "-"};
+    const process::Result r = process::run(o, "/usr/bin/pdftotext");
+    return std::regex_replace(r.out, std::regex("[ \t]+"), " ");
+}
+
+// The page's own print (the browser's Print, Ctrl-P) while no order form
+// is printed, in the order and after it: what the screen shows of the
+// order, the dialog and the priced summary, without the box, the buttons,
+// the hint or the line at the end. Once the form is printed, the page
+// prints the form alone (every line of it: DialogsTypedAsABuyerTypesThem).
+TEST_P(Browser, ThePagePrintsTheOrderAsShown) {
+    const Engine& engine = GetParam();
+    if (std::string(engine.name) == "webkit") GTEST_SKIP() << "WebKit's driver cannot print";
+    QDX_NEED_ENGINE(engine);
+    using namespace expected;
+    OutDir out;
+    ASSERT_EQ(run_browser(engine,
+                          "type 0\ntype 6\ntype 2\ntype y\ntype maybe\nprint summary\ntype n\nend\n"
+                          "print end\nagain\ntype 6\ntype 2\ntype y\ntype Y\nend\nprint form\n",
+                          out.path),
+              "");
+    const std::string trimmed = " \r\n:";
+    auto words = [&trimmed](std::string line) {
+        line = std::regex_replace(line, std::regex(" +"), " ");
+        const size_t from = line.find_first_not_of(trimmed);
+        if (from == std::string::npos) return std::string();
+        return line.substr(from, line.find_last_not_of(trimmed) - from + 1);
+    };
+    for (const char* stage : {"summary", "end"}) {
+        const std::string printed = pdf_text(out.path + "/print-" + stage + ".pdf");
+        const std::string what = std::string(stage) + ":\n" + printed;
+        for (const std::string& said : {banner, notice, copies_prompt, diskettes_question(6),
+                                        delivery_question, print_question})
+            EXPECT_NE(printed.find(words(said)), std::string::npos)
+                << words(said) << " in " << what;
+        // Every line of the summary, its label and its amount.
+        for (const std::string& line : lines_of(summary(6, 2, 'Y'))) {
+            std::smatch m;
+            if (!std::regex_search(line, m, std::regex("^ *(.*?)[ .]*\\$ *(\\S+)"))) continue;
+            EXPECT_NE(printed.find(words(m[1].str())), std::string::npos) << m[1] << " in " << what;
+            EXPECT_NE(printed.find(m[2].str()), std::string::npos) << m[2] << " in " << what;
+        }
+        for (const char* control : {"Your answer", "Send", "Yes", "Start again", "Print the order",
+                                    "Not taken", "order form was printed"})
+            EXPECT_EQ(printed.find(control), std::string::npos) << control << " in " << what;
+    }
+    const std::string form = pdf_text(out.path + "/print-form.pdf");
+    EXPECT_NE(form.find(words(lines_of(expected::form(summary(6, 2, 'Y')))[0])), std::string::npos)
+        << form;
+    EXPECT_EQ(form.find(words(copies_prompt)), std::string::npos) << form;
+    EXPECT_EQ(out.file("errors.txt"), "");
+}
+
 // A browser whose default font is 32 px: the dialog grows with it.
 TEST_P(Browser, ALargerDefaultFontGrowsTheDialog) {
     const Engine& engine = GetParam();
-    if (std::string(engine.name) != "chromium") GTEST_SKIP() << "set for Chromium's profile only";
+    if (std::string(engine.name) == "webkit")
+        GTEST_SKIP() << "set in Chromium's and Firefox's profiles";
     QDX_NEED_ENGINE(engine);
     OutDir out;
     ASSERT_EQ(run_browser(engine, "wait\nlook big\n", out.path, {"QDX_DEFAULT_FONT_SIZE=32"}), "");
@@ -529,21 +764,13 @@ TEST_P(Browser, ALargePasteIsTakenWhole) {
     EXPECT_EQ(out.file("exit-2.txt"), "0");
 }
 
-// The dialog up to the print question, each answer typed after its prompt.
-std::string answered(unsigned copies, unsigned diskettes, const std::string& delivery) {
-    using namespace expected;
-    return start + copies_question + std::to_string(copies) + "\n" + diskettes_question(copies) +
-           std::to_string(diskettes) + "\n" + delivery_question + delivery + "\n" + crlf +
-           summary(copies, diskettes, static_cast<char>(std::toupper(delivery[0]))) +
-           print_question;
-}
-
 // The summary as readable as the questions, 320 and 390 px wide, at the
 // browser's text size, with the text spacing a reader may set and (in
-// Chromium, whose profile sets it) a 32 px default font: each line at the
-// questions' size, every amount on screen with its right end under the
-// others', no dot leader, nothing wider than the screen nor scrolling
-// sideways, axe-core clean. What the dialog holds stays the terminal's bytes.
+// Chromium and Firefox, whose profiles set it) a 32 px default font: each
+// line at the questions' size, every amount on screen with its right end
+// under the others', no dot leader, nothing wider than the screen nor
+// scrolling sideways, axe-core clean. What the dialog holds stays the
+// terminal's bytes.
 TEST_P(Browser, TheSummaryIsAsReadableAsTheQuestions) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
@@ -559,7 +786,7 @@ TEST_P(Browser, TheSummaryIsAsReadableAsTheQuestions) {
                  std::to_string(i) + "\ntype n\nend\n";
     }
     std::vector<std::vector<std::string>> runs = {{}};
-    if (std::string(engine.name) == "chromium") runs.push_back({"QDX_DEFAULT_FONT_SIZE=32"});
+    if (std::string(engine.name) != "webkit") runs.push_back({"QDX_DEFAULT_FONT_SIZE=32"});
     for (const std::vector<std::string>& env : runs) {
         OutDir out;
         ASSERT_EQ(run_browser(engine, steps, out.path, env), "");
@@ -618,7 +845,7 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
                           "axe summary\ntype n\nend\nax end\naxe end\n",
                           out.path),
               "");
-    const std::string hint = "That answer was not taken. (1-999): a whole number from 1 to 999.";
+    const std::string hint = "Not taken: a whole number from 1 to " + most_text + ".";
     auto box = [](const std::string& name, const std::string& description, bool invalid) {
         return "#answer\ttextbox\t\"" + name + "\"\t\"" + description + "\"\tinvalid=" +
                (invalid ? "true" : "false");
@@ -877,8 +1104,7 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     const std::string diskettes = question(diskettes_question(6));
     const std::string delivery = question(delivery_question);
     const std::string print = question(print_question);
-    const std::string hint = "That answer was not taken. (1-" + most_text + "): a whole number from 1 to " +
-                             most_text + ".";
+    const std::string hint = "Not taken: a whole number from 1 to " + most_text + ".";
     // Nothing is read again: no banner, no answer of an earlier question,
     // no update named after the log.
     for (const std::string step : {"refused", "copies", "diskettes", "summary", "end"}) {
