@@ -24,7 +24,8 @@ constexpr uint16_t additional_diskette_price = seller.additional_diskette_price;
 // rules run from column 11 to 53. Each line as the shipped settings print
 // it (6 copies, 3 diskettes, delivered outside Canada and the U.S.A.):
 
-//              1 copy   @ $28 ...............   $  28.00
+// The first copy's line, its price the setting's ("__" here):
+//              1 copy   @ $__ ...............   $  __.00
 constexpr auto first_copy_line =
     script<pieces(blanks(13), first_copy, first_copy_dots, first_copy_amount, cents, crlf)>;
 

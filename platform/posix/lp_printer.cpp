@@ -10,6 +10,7 @@
 // prints the form after the buyer was told nothing. (Its own group keeps
 // it from the terminal's Ctrl-C, which this program passes on.)
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -188,7 +189,7 @@ LpEnd wait_for_lp(int* status) {
 
 hosted::PrinterFault hosted::printer_start() {
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
         return printer_error("cannot start lp: ", static_cast<uint32_t>(errno));
     int lp_end = posix::move_high(ends[0]);
     int own_end = posix::move_high(ends[1]);
@@ -198,6 +199,12 @@ hosted::PrinterFault hosted::printer_start() {
         if (own_end >= 0) close(own_end);
         return printer_error("cannot start lp: ", error);
     }
+    // Neither end goes through lp's exec (lp gets its end as 0 and 2):
+    // marked here, as not every system's socketpair takes a close-on-exec
+    // flag. The program starts no thread, so no exec comes between; on an
+    // open descriptor F_SETFD cannot fail.
+    fcntl(lp_end, F_SETFD, FD_CLOEXEC);
+    fcntl(own_end, F_SETFD, FD_CLOEXEC);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -62,7 +62,7 @@ hosted::form_file::Kind hosted::form_file::look() {
 // The record lock comes first. It is owned by the process: it keeps out
 // another run that shares this very open file, as `{ qdx & qdx & wait; }
 // 4>>forms.txt` gives them, which flock's lock, one for the open file they
-// share, would not (nor would a lock of the open file, F_OFD_SETLK). What
+// share, would not (nor would Linux's lock of an open file description). What
 // makes record locks awkward elsewhere, that closing any descriptor of the
 // file drops them, cannot happen here: nothing else of the file is ever
 // opened. A while is waited in the kernel's queue, the wait's timer

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cannot_run.hpp"
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
@@ -24,13 +25,7 @@ struct Case {
 };
 
 TEST(DosBox, RunsWithRedirectedFiles) {
-    if (!process::on_path("dosbox")) {
-#ifdef QDX_REQUIRE_ALL
-        FAIL() << "dosbox is not installed";
-#else
-        GTEST_SKIP() << "dosbox is not installed";
-#endif
-    }
+    if (!process::on_path("dosbox")) QDX_CANNOT_RUN() << "dosbox is not installed";
     const Case cases[] = {
         {dialogs::worked_example, expected::screen(6, 2, 'Y'), 0},
         {"1\r\nn\r\ny\r\n", expected::screen(1, 1, 'N'), 0},

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cannot_run.hpp"
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
@@ -376,13 +377,7 @@ bool gone_within(pid_t pid, int milliseconds) {
 // The system's lp, reaching the mute spooler: the notice, the give-up at
 // the limit, and lp stopped, not left behind trying.
 TEST(MuteSpooler, TheRunSaysItWaitsThenStopsLpAndGivesUp) {
-    if (access("/usr/bin/lp", X_OK) != 0) {
-#ifdef QDX_REQUIRE_ALL
-        FAIL() << "no /usr/bin/lp";
-#else
-        GTEST_SKIP() << "no /usr/bin/lp";
-#endif
-    }
+    if (access("/usr/bin/lp", X_OK) != 0) QDX_CANNOT_RUN() << "no /usr/bin/lp";
     Folder folder;
     MuteSpooler spooler(folder.path + "/mute.sock");
     ASSERT_TRUE(spooler.ready());

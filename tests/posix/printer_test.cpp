@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cannot_run.hpp"
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
@@ -195,13 +196,7 @@ TEST_F(FakeSpooler, AnLpThatSaysAGreatDealIsReadAndItsLastLinesTold) {
 // The system's lp on a machine without a printer (here: no spooler
 // reachable, which lp tells the same way).
 TEST(Spooler, NoPrinterAtAllIsSaidInTheBuyersWords) {
-    if (access("/usr/bin/lp", X_OK) != 0) {
-#ifdef QDX_REQUIRE_ALL
-        FAIL() << "no /usr/bin/lp";
-#else
-        GTEST_SKIP() << "no /usr/bin/lp";
-#endif
-    }
+    if (access("/usr/bin/lp", X_OK) != 0) QDX_CANNOT_RUN() << "no /usr/bin/lp";
     process::Options o;
     o.input = printed_order;
     o.printer = process::Printer::closed;
@@ -542,13 +537,8 @@ off_t size_of(const std::string& path) {
 // unless something keeps it out.
 TEST(Fd4, ACutRunTakesBackOnlyItsOwnPart) {
     const std::string strace = "/usr/bin/strace";
-    if (access(strace.c_str(), X_OK) != 0) {
-#ifdef QDX_REQUIRE_ALL
-        FAIL() << "no strace to slow a take-back down";
-#else
-        GTEST_SKIP() << "no strace to slow a take-back down";
-#endif
-    }
+    if (access(strace.c_str(), X_OK) != 0)
+        QDX_CANNOT_RUN() << "no strace to slow a take-back down";
     char name[] = "/tmp/qdx-race-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     const std::string dir = name;

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "cannot_run.hpp"
+
 namespace raw_queue {
 
 // Starts the tests' own scheduler if it is not running yet; whether it
@@ -27,13 +29,9 @@ std::string system_printing();
 
 // In a test: without a scheduler, fails where every test must run, else
 // skips.
-#ifdef QDX_REQUIRE_ALL
-#define QDX_NEED_SPOOLER() \
-    if (!raw_queue::spooler_running()) FAIL() << "the tests' own CUPS scheduler did not start"
-#else
-#define QDX_NEED_SPOOLER() \
-    if (!raw_queue::spooler_running()) GTEST_SKIP() << "no CUPS scheduler (cupsd) to start"
-#endif
+#define QDX_NEED_SPOOLER()              \
+    if (!raw_queue::spooler_running()) \
+    QDX_CANNOT_RUN() << "the tests' own CUPS scheduler (cupsd) did not start"
 
 class RawQueue {
 public:

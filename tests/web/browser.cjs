@@ -62,6 +62,7 @@
 'use strict';
 const fs = require('fs');
 const http = require('http');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
@@ -333,6 +334,18 @@ async function puppeteerBrowser() {
 }
 
 // ---- WebKit through WebKitWebDriver, on a display of its own -----------------
+// A port on 127.0.0.1 that no one listens on now.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
 async function webkitBrowser() {
   const children = [];
   const started = (command, args, env) => {
@@ -340,11 +353,22 @@ async function webkitBrowser() {
     children.push(child);
     return child;
   };
-  // A virtual display: MiniBrowser has no headless mode.
-  const display = ':' + (100 + (process.pid % 800));
-  started('Xvfb', [display, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp']);
-  await sleep(500);
-  const port = 20000 + (process.pid % 20000);
+  // A virtual display of its own, whose number Xvfb picks and tells once
+  // it is ready: MiniBrowser has no headless mode, and other runs of these
+  // tests may have displays of their own at the same time.
+  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  children.push(xvfb);
+  const display = await new Promise((resolve, reject) => {
+    let told = '';
+    xvfb.stdout.on('data', (data) => {
+      told += data;
+      if (told.includes('\n')) resolve(':' + told.trim());
+    });
+    xvfb.on('exit', (code) => reject(new Error('Xvfb ended with ' + code)));
+  });
+  // The driver on a port that was free a moment ago.
+  const port = await freePort();
   started(process.env.QDX_WEBKIT_DRIVER || 'WebKitWebDriver', ['--port=' + port], { DISPLAY: display });
   const base = 'http://127.0.0.1:' + port;
   const call = async (method, route, body) => {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cannot_run.hpp"
 #include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
@@ -225,15 +226,9 @@ double first_word_top(const std::string& pdf) {
 // disk.
 // The engine's tools, or the test fails where every test must run, else
 // is skipped.
-#ifdef QDX_REQUIRE_ALL
-#define QDX_NEED_ENGINE(engine)                                                \
-    for (const std::string& tool : (engine).tools)                             \
-        if (!process::on_path(tool)) FAIL() << (engine).name << " needs " << tool
-#else
-#define QDX_NEED_ENGINE(engine)                                                \
-    for (const std::string& tool : (engine).tools)                             \
-        if (!process::on_path(tool)) GTEST_SKIP() << (engine).name << " needs " << tool
-#endif
+#define QDX_NEED_ENGINE(engine)                    \
+    for (const std::string& tool : (engine).tools) \
+        if (!process::on_path(tool)) QDX_CANNOT_RUN() << (engine).name << " needs " << tool
 
 TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     const Engine& engine = GetParam();

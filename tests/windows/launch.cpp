@@ -5,7 +5,8 @@
 // then a flag byte and a handle for each descriptor). With --read-only,
 // FORM is opened for reading only, so that every write to it fails; with
 // --append, it is kept and its handle moved to its end, as for `4>>FORM`.
-// Ends with PROGRAM's exit code; 120 and up are its own failures.
+// Ends with PROGRAM's exit code; 120 and up are its own failures, 122 a
+// program that could not be started (said on standard error).
 #include <windows.h>
 
 #include <cstring>
@@ -86,10 +87,29 @@ int wmain(int argc, wchar_t** argv) {
         wcscat(command, argv[i]);
         wcscat(command, L"\"");
     }
+    // Wine now and then fails to start a process (seen under load, the
+    // child never having run): such a start is tried again, since nothing of
+    // the run has happened yet; one that fails every time says why.
     PROCESS_INFORMATION child{};
-    if (!CreateProcessW(argv[2], command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                        &child))
+    bool started = false;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        started = CreateProcessW(argv[2], command, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &start, &child);
+        if (!started) {
+            error = GetLastError();
+            Sleep(200);
+        }
+    }
+    if (!started) {
+        char said[80];
+        DWORD written = 0;
+        const int length = wsprintfA(said, "qdx_launch: cannot start the program: error %lu\r\n",
+                                     static_cast<unsigned long>(error));
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), said, static_cast<DWORD>(length), &written,
+                  nullptr);
         return 122;
+    }
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD code = 123;
     GetExitCodeProcess(child.hProcess, &code);

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -210,6 +213,26 @@ TEST(WindowsProgram, AFailedAppendToAFullDiskIsTakenBack) {
     EXPECT_EQ(files::read_file(forms), form + form);
 }
 
+// Where each form stands in a forms file, for a failure's message:
+// "999-999-N at 0, 1-1-Y at 2354, 6-2-Y not in it; 4481 bytes".
+std::string where_the_forms_are(const std::string& file,
+                                const std::vector<std::pair<std::string, std::string>>& forms) {
+    std::string said;
+    for (const auto& [name, form] : forms) {
+        const size_t at = file.find(form);
+        said += name + (at == std::string::npos ? " not in it" : " at " + std::to_string(at)) +
+                ", ";
+    }
+    return said.substr(0, said.size() - 2) + "; " + std::to_string(file.size()) + " bytes";
+}
+
+// A run that appended its form: ended well, its screen whole, nothing said.
+void expect_appended(const process::Result& r, const std::string& screen, const char* run) {
+    EXPECT_EQ(r.exit_code, 0) << run << " run: " << r.err;
+    EXPECT_EQ(r.out, screen) << run << " run";
+    EXPECT_EQ(r.err, "") << run << " run";
+}
+
 // cmd moves a `4>>` file to its end when the run starts; a form that
 // another run appended while this one's buyer was still answering is kept,
 // and this run's form follows it: neither is written over.
@@ -230,14 +253,73 @@ TEST(WindowsProgram, AnAppendGoesAfterFormsAddedSinceItsStart) {
     std::thread slow_run([&] { slow_result = run_windows_appending(slow, forms); });
     const process::Result quick_result = run_windows_appending(quick, forms);
     slow_run.join();
-    EXPECT_EQ(quick_result.err, "");
-    EXPECT_EQ(slow_result.err, "");
+    expect_appended(quick_result, expected::screen(1, 1, 'Y'), "quick");
+    expect_appended(slow_result, expected::screen(6, 2, 'Y'), "slow");
     // On a slow machine the slow run may open the file late, or answer
     // first; either way each form is whole.
     const std::string all = files::read_file(forms);
     EXPECT_TRUE(all == first + third + second || all == first + second + third)
-        << all.size() << " bytes, not " << first.size() << " + " << third.size() << " + "
-        << second.size();
+        << where_the_forms_are(all, {{"999-999-N", first}, {"1-1-Y", third}, {"6-2-Y", second}});
+    unlink(forms.c_str());
+}
+
+// Every processor kept busy for as long as it lives, as on a machine where
+// many other programs run.
+class FullLoad {
+public:
+    FullLoad() {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            spinners_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    FullLoad(const FullLoad&) = delete;
+    FullLoad& operator=(const FullLoad&) = delete;
+    ~FullLoad() {
+        stop_ = true;
+        for (std::thread& t : spinners_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
+// Two runs appending to one forms file at the same moment, round after
+// round, with every processor busy: one waits for the other's lock and
+// then writes at the end as it is, so that each round's file holds every
+// form whole, once, after the ones before, and both runs end well. Their
+// answers are timed to arrive together, a few milliseconds apart more each
+// round, so that the writes meet at every point of the other's.
+TEST(WindowsProgram, TwoRunsAppendingAtOnceUnderFullLoadKeepEveryForm) {
+    const std::string before = expected::form(expected::summary(999, 999, 'N'));
+    const std::string one = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string other = expected::form(expected::summary(1, 1, 'Y'));
+    const std::string forms = temp_path("qdx-forms");
+    FullLoad load;
+    constexpr int rounds = 40;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + " of " + std::to_string(rounds));
+        files::write_file(forms, before);
+        process::Options first, second;
+        first.pieces = {printed_order};
+        first.first_piece_delay_ms = 200;
+        second.pieces = {dialogs::answers({"1", "y", "Y"}, "\n")};
+        second.first_piece_delay_ms = 200 + round % 10 * 4;
+        first.timeout_seconds = second.timeout_seconds = 120;
+        process::Result first_result;
+        std::thread first_run([&] { first_result = run_windows_appending(first, forms); });
+        const process::Result second_result = run_windows_appending(second, forms);
+        first_run.join();
+        expect_appended(first_result, expected::screen(6, 2, 'Y'), "6-2-Y");
+        expect_appended(second_result, expected::screen(1, 1, 'Y'), "1-1-Y");
+        const std::string all = files::read_file(forms);
+        EXPECT_TRUE(all == before + one + other || all == before + other + one)
+            << where_the_forms_are(all, {{"999-999-N", before}, {"6-2-Y", one}, {"1-1-Y", other}});
+        if (HasFailure()) break;  // the first round that fails tells it all
+    }
     unlink(forms.c_str());
 }
 
@@ -278,6 +360,48 @@ TEST(WindowsProgram, ALockedFormFileIsWaitedForAndSaid) {
         EXPECT_EQ(files::read_file(forms), form + form);
     }
     unlink(forms.c_str());
+}
+
+// Standard error on standard output's file (2>&1), the dialog's last
+// prompt unanswered there: the wait's lines start a line of their own, and
+// the dialog's bytes are as they are; a limit not taken is said first, on
+// that line. (At a console, windows_console_test.)
+TEST(WindowsProgram, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
+    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string notice = "qdx: waiting for the form file, which another program has "
+                               "locked; Ctrl-C stops the wait\r\n";
+    for (const std::string limit : {"2", "abc"}) {
+        const std::string forms = temp_path("qdx-forms");
+        files::write_file(forms, form);
+        process::Options o;
+        o.input = printed_order;
+        o.timeout_seconds = 60;
+        o.error_to_output = true;
+        HeldLock lock(forms);
+        ASSERT_TRUE(lock.held());
+        // Held past the limit of 2 s; let go well into the minute's wait.
+        std::thread releaser;
+        if (limit != "2")
+            releaser = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+                lock.release();
+            });
+        const process::Result r =
+            run_windows_appending(o, forms, {"QDX_WAIT_SECONDS=" + limit});
+        if (releaser.joinable()) releaser.join();
+        const std::string setting =
+            limit == "2" ? ""
+                         : "qdx: QDX_WAIT_SECONDS=\"abc\" is not a whole number of seconds from 1"
+                           " to 3600; waiting 60 seconds at most\r\n";
+        const std::string after = limit == "2" ? "qdx: the order form was not printed: the form "
+                                                 "file stayed locked by another program\r\n"
+                                               : "";
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y') + "\r\n" + setting + notice + after)
+            << limit;
+        EXPECT_EQ(r.exit_code, limit == "2" ? 2 : 0) << limit;
+        EXPECT_EQ(files::read_file(forms), limit == "2" ? form : form + form) << limit;
+        unlink(forms.c_str());
+    }
 }
 
 // ---- The Windows zip --------------------------------------------------------
