@@ -472,7 +472,8 @@
   }
 
   // After the browser has drawn a frame, and told a reader what changed.
-  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+  const nextFrame = () =>
+    new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
 
   async function start() {
     const r = newRun();

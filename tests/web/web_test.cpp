@@ -892,7 +892,9 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
     // name.
     const std::string end_tree = out.file("ax-end.txt");
     EXPECT_EQ(ax_line(end_tree, "#answer\t"), "");
-    EXPECT_EQ(ax_line(end_tree, "#status\t").rfind("#status\theading\t\"No order form was printed.", 0), 0u)
+    EXPECT_EQ(ax_line(end_tree, "#status\t")
+                  .rfind("#status\theading\t\"No order form was printed.", 0),
+              0u)
         << ax_line(end_tree, "#status\t");
     EXPECT_NE(ax_line(end_tree, "#status\t").find("focused=true"), std::string::npos)
         << ax_line(end_tree, "#status\t");
@@ -1064,7 +1066,8 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     const Reader& reader = GetParam();
 #ifdef QDX_REQUIRE_ALL
     for (const std::string& tool : reader.tools)
-        if (!process::on_path(tool)) FAIL() << reader.name << " with a screen reader needs " << tool;
+        if (!process::on_path(tool))
+            FAIL() << reader.name << " with a screen reader needs " << tool;
 #else
     for (const std::string& tool : reader.tools)
         if (!process::on_path(tool))
@@ -1091,7 +1094,9 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(out.file("errors.txt"), "");
 
-    auto said = [&out](const std::string& step) { return utterances(out.file("said-" + step + ".txt")); };
+    auto said = [&out](const std::string& step) {
+        return utterances(out.file("said-" + step + ".txt"));
+    };
     auto question = [](const std::string& prompt) {
         return std::regex_replace(prompt, std::regex("^\r\n| +$"), "");
     };
@@ -1138,7 +1143,8 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     size_t at = 0;
     for (const std::string& line : wanted) {
         size_t found = at;
-        while (found < sentences.size() && sentences[found] != line && sentences[found] != line + ".")
+        while (found < sentences.size() && sentences[found] != line &&
+               sentences[found] != line + ".")
             ++found;
         EXPECT_LT(found, sentences.size()) << "\"" << line << "\" not said, or not in order:\n"
                                            << joined(summary_said);
@@ -1161,8 +1167,9 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orca, Speech,
-    ::testing::Values(Reader{"chromium", {"chromium", "orca", "Xvfb", "xdotool", "dbus-daemon", "flock"}},
-                      Reader{"firefox", {"firefox-esr", "orca", "Xvfb", "xdotool", "dbus-daemon", "flock"}}),
+    ::testing::Values(
+        Reader{"chromium", {"chromium", "orca", "Xvfb", "xdotool", "dbus-daemon", "flock"}},
+        Reader{"firefox", {"firefox-esr", "orca", "Xvfb", "xdotool", "dbus-daemon", "flock"}}),
     [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
 
 }  // namespace
