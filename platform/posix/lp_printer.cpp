@@ -75,15 +75,16 @@ void end_with_lp(int sig) {
 }
 
 // From before lp starts to the program's end; a signal the program was
-// started with ignored stays ignored.
+// started with ignored stays ignored, never handled for a moment (a
+// hang-up in that moment would end a run started with nohup).
 void end_lp_at_ending_signals() {
     struct sigaction handler {};
     handler.sa_handler = end_with_lp;
     ending_signal_mask(&handler.sa_mask);
     for (const int sig : ending_signals) {
         struct sigaction before;
-        if (sigaction(sig, &handler, &before) == 0 && before.sa_handler == SIG_IGN)
-            sigaction(sig, &before, nullptr);
+        if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(sig, &handler, nullptr);
     }
 }
 

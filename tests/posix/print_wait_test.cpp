@@ -557,4 +557,18 @@ TEST_F(ForkingLp, AnIgnoredHangUpStaysIgnored) {
     expect_all_gone();
 }
 
+// A hang-up that comes just as the run sets its handlers for lp (nohup
+// qdx, its terminal going at that moment) is ignored as well: the run goes
+// on to the limit, which stops lp and its children.
+TEST_F(ForkingLp, AHangUpWhileTheHandlersAreSetStaysIgnored) {
+    process::Options o = order("2");
+    o.ignored = {SIGHUP};
+    o.env.insert(o.env.end(), {"QDX_NO_PROGRESS=g", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"});
+    const process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, spooler_notice + not_printed + "the print spooler did not answer\n");
+    EXPECT_EQ(r.exit_code, 2);
+    expect_all_gone();
+}
+
 }  // namespace
