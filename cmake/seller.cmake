@@ -43,6 +43,10 @@ endif()
 execute_process(COMMAND ${QDX_FACTS_DIR}/seller_facts ${QDX_SELLER_NAME}
   RESULT_VARIABLE code OUTPUT_FILE ${QDX_FACTS_DIR}/facts.cmake ERROR_VARIABLE problem)
 if(NOT code EQUAL 0)
+  # What dist made before, for the settings as they were, is not what
+  # these settings ship: it goes, so that no file with the old prices is
+  # taken for this seller's.
+  file(REMOVE_RECURSE ${CMAKE_CURRENT_BINARY_DIR}/dist)
   # As it is, one line a problem, as a compiler says them.
   string(STRIP "${problem}" problem)
   message(NOTICE "${problem}")

@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     put_quoted("QDX_PAYEE_STREET", s.payee_street);
     put_quoted("QDX_PAYEE_TOWN", s.payee_town);
     put_quoted("QDX_PAYEE_POSTAL", s.payee_postal);
+    put_quoted("QDX_BUYER_CONTACT", s.buyer_contact);
+    put_quoted("QDX_HOME_REGION", s.home_region);
     std::printf("set(QDX_FIRST_COPY_PRICE %u)\n", unsigned{s.first_copy_price});
     std::printf("set(QDX_NEGOTIABLE_OVER %u)\n", unsigned{s.negotiable_over});
     std::printf("set(QDX_MAX_COPIES %u)\n", unsigned{s.max_copies});

@@ -47,24 +47,50 @@ constexpr auto form_head = script<pieces(
     crlf, underline, crlf, crlf, underline, crlf,                                   // 33-36
     crlf, crlf)>;                                                                   // 37-38
 
-// After the summary: payment and the seller's address; the page ends with
-// CR FF in place of the last line end.
-constexpr auto form_tail = script<pieces(
-    crlf, crlf,
-    payment, payee_name, mail_to, crlf,
-    crlf,
-    blanks(layout::address_indent), payee_name, crlf,
-    blanks(layout::address_indent), payee_street, crlf,
-    blanks(layout::address_indent), payee_town, crlf,
-    blanks(layout::address_indent), payee_postal, crlf,
-    crlf,
-    thank_you, page_end)>;
+// After the summary: payment and the seller's address, the buyer's
+// contact line when the seller gives one; the page ends with CR FF in
+// place of the last line end. A payee's name longer than the payment line
+// leaves it room for stands on the next line, with the words after it.
+#define QDX_PAYMENT_LINE payment, payee_name, mail_to, crlf
+#define QDX_PAYMENT_LINES head(payment, payment.length - 1), crlf, blanks(1), payee_name, mail_to, crlf
+#define QDX_ADDRESS                                                                          \
+    crlf, blanks(layout::address_indent), payee_name, crlf, blanks(layout::address_indent),  \
+        payee_street, crlf, blanks(layout::address_indent), payee_town, crlf,                 \
+        blanks(layout::address_indent), payee_postal, crlf, crlf
+// The contact's slice, empty when the seller gives none, is cut into a
+// script only for a seller who gives one: the template's own argument
+// holds it back until then.
+template <bool contact>
+consteval Text contact_given() {
+    return buyer_contact;
+}
+#define QDX_CONTACT_LINE blanks(1), contact_given<contact>(), crlf
 
-// The largest order's form fits its one sheet (settings/layout.hpp counts the
-// lines each part takes, and the settings' check refuses a price list
+template <bool payee_alone, bool contact>
+consteval auto tail_script() {
+    if constexpr (!payee_alone && !contact)
+        return script<pieces(crlf, crlf, QDX_PAYMENT_LINE, QDX_ADDRESS, thank_you, page_end)>;
+    else if constexpr (!payee_alone)
+        return script<pieces(crlf, crlf, QDX_PAYMENT_LINE, QDX_ADDRESS, QDX_CONTACT_LINE, thank_you,
+                             page_end)>;
+    else if constexpr (!contact)
+        return script<pieces(crlf, crlf, QDX_PAYMENT_LINES, QDX_ADDRESS, thank_you, page_end)>;
+    else
+        return script<pieces(crlf, crlf, QDX_PAYMENT_LINES, QDX_ADDRESS, QDX_CONTACT_LINE, thank_you,
+                             page_end)>;
+}
+#undef QDX_PAYMENT_LINE
+#undef QDX_PAYMENT_LINES
+#undef QDX_ADDRESS
+#undef QDX_CONTACT_LINE
+
+constexpr auto form_tail = tail_script<payee_on_own_line(seller), buyer_contact_shown(seller)>();
+
+// The largest order's form fits its one sheet (settings/layout.hpp counts
+// the lines each part takes, and the settings' check refuses a price list
 // longer than that); the page's end ends the last line.
 static_assert(line_ends(form_head) == layout::above_summary);
-static_assert(line_ends(form_tail) + 1 == layout::below_summary);
+static_assert(line_ends(form_tail) + 1 == lines_below_summary(seller));
 
 constexpr auto print_attempt = script<pieces(crlf, print_prompt)>;
 

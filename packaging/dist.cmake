@@ -18,25 +18,7 @@ foreach(variable SOURCE_DIR BINARY_DIR DIST_DIR PRODUCT VERSION QDX QDX_COM WEB_
   endif()
 endforeach()
 string(REPLACE "," ";" PARTS "${PARTS}")
-# Words wrapped to lines of at most `width` characters, each line after
-# `indent`, for a package's description.
-function(qdx_wrap text width indent out)
-  string(REPLACE " " ";" words "${text}")
-  set(lines "")
-  set(line "")
-  foreach(word IN LISTS words)
-    string(LENGTH "${indent}${line} ${word}" length)
-    if(line STREQUAL "")
-      set(line "${word}")
-    elseif(length GREATER width)
-      string(APPEND lines "${indent}${line}\n")
-      set(line "${word}")
-    else()
-      string(APPEND line " ${word}")
-    endif()
-  endforeach()
-  set(${out} "${lines}${indent}${line}\n" PARENT_SCOPE)
-endfunction()
+include("${SOURCE_DIR}/packaging/fit.cmake")
 
 # debian/control, copyright and changelog in `debian` made the seller's,
 # from the facts QDX_PRODUCT, QDX_VERSION and QDX_CONTACT.
@@ -50,7 +32,7 @@ function(qdx_seller_control debian)
   if(length GREATER 72)
     set(synopsis "take orders for ${QDX_PRODUCT}")
   endif()
-  qdx_wrap("A small console program that takes an order for copies of ${QDX_PRODUCT}: it asks how many copies, how many diskettes and whether delivery is to Canada or the U.S.A., shows the priced summary, and on request prints a fill-in order form to mail in with a cheque." 79 " " first)
+  qdx_wrap("A small console program that takes an order for copies of ${QDX_PRODUCT}: it asks how many copies, how many diskettes and whether delivery is to ${QDX_HOME_REGION}, shows the priced summary, and on request prints a fill-in order form to mail in with a cheque." 79 " " first)
   qdx_wrap("The form goes to the print spooler through lp, or to file descriptor 4 when that is open. The package also holds, in /usr/share/qdx, qdx.com, the same program for DOS, and qdx.html, the same program as one web page that prints the form through the browser." 79 " " second)
   file(WRITE "${debian}/control" "${control}\nDescription: ${synopsis}\n${first} .\n${second}")
 

@@ -3,7 +3,7 @@
 #         -P packaging/make_docs.cmake
 # FACTS is the seller's facts as the build read them (cmake/seller.cmake):
 # the product, the version and whom to pay.
-# Their worked example (6 copies, 2 diskettes, delivered in Canada) is the
+# Their worked example (6 copies, 2 diskettes, delivered to the home region) is the
 # program's own screen, and every price and limit they name is read from
 # what the program prints, so the documents show what this build of the
 # program does, for whatever seller it was built.
@@ -18,6 +18,7 @@ foreach(variable QDX SOURCE_DIR OUT_DIR FACTS)
   endif()
 endforeach()
 include("${FACTS}")
+include("${SOURCE_DIR}/packaging/fit.cmake")
 set(PRODUCT "${QDX_PRODUCT}")
 set(VERSION "${QDX_VERSION}")
 file(MAKE_DIRECTORY "${OUT_DIR}/docs-input")
@@ -152,11 +153,29 @@ value_of("${outside}" "1 additional diskette\\(s\\): +\\$ *([0-9]+)\\.00"
 
 set(QDX_PRODUCT "${PRODUCT}")
 set(QDX_VERSION "${VERSION}")
+# How buyers reach the seller: a paragraph of its own after the address,
+# when the seller gives it.
+set(QDX_BUYER_CONTACT_PARAGRAPH "")
+if(NOT "${QDX_BUYER_CONTACT}" STREQUAL "")
+  set(QDX_BUYER_CONTACT_PARAGRAPH "\n${QDX_BUYER_CONTACT}\n")
+endif()
 set(QDX_MAX_COPIES "${max_copies}")
 set(QDX_NEGOTIABLE_OVER "${negotiable_over}")
 dollars("${first_copy}" QDX_FIRST_COPY)
 dollars("${outside_charge}" QDX_OUTSIDE_CHARGE)
 dollars("${additional}" QDX_ADDITIONAL_DISKETTE)
+# The man page's footer names the product and version at its left, where
+# man gives them the columns before the date (33 of 80): for a longer
+# product, the program's name and the version, or the name alone.
+set(QDX_MAN_SOURCE "${PRODUCT} ${VERSION}")
+string(LENGTH "${QDX_MAN_SOURCE}" length)
+if(length GREATER 32)
+  set(QDX_MAN_SOURCE "qdx ${VERSION}")
+  string(LENGTH "${QDX_MAN_SOURCE}" length)
+  if(length GREATER 32)
+    set(QDX_MAN_SOURCE "qdx")
+  endif()
+endif()
 # The man page: the example as roff text, set as it is.
 string(REPLACE "\\" "\\e" roff "${typed}")
 string(REPLACE "-" "\\-" roff "${roff}")
@@ -169,6 +188,7 @@ string(LENGTH "${PRODUCT} ${VERSION} order program for Windows" title_length)
 string(REPEAT "=" ${title_length} QDX_TITLE_RULE)
 configure_file("${SOURCE_DIR}/packaging/windows-README.txt.in" "${OUT_DIR}/windows-README.txt"
                @ONLY)
+qdx_fit_paragraphs("${OUT_DIR}/windows-README.txt" 79)
 
 # The package's README, a buyer's: its title underlined, the worked
 # example indented as the rest of its blocks.
@@ -176,3 +196,4 @@ set(QDX_WORKED_EXAMPLE "${indented}")
 string(LENGTH "${PRODUCT} ${VERSION} order program" title_length)
 string(REPEAT "=" ${title_length} QDX_TITLE_RULE)
 configure_file("${SOURCE_DIR}/packaging/README.in" "${OUT_DIR}/README.md" @ONLY)
+qdx_fit_paragraphs("${OUT_DIR}/README.md" 79)

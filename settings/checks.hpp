@@ -35,14 +35,39 @@ inline constexpr uint16_t banner_words = layout::length(layout::banner_after_ver
 inline constexpr uint16_t product_and_version = line - banner_words - 1;                // 53
 inline constexpr uint16_t product = product_and_version - 1;                            // 52
 inline constexpr uint16_t version = product_and_version - 1;                            // 52
-inline constexpr uint16_t payee_name =                                                   // 19
+inline constexpr uint16_t payee_on_payment_line =                                        // 19
     line - layout::length(layout::payment_before_payee) - layout::length(layout::payment_after_payee);
+inline constexpr uint16_t payee_name = layout::payee_name_most;                          // 40
 inline constexpr uint16_t address_line = line - layout::address_indent;  // 64
+inline constexpr uint16_t buyer_contact = line - 1;                     // 78, after a space
+inline constexpr uint16_t home_region =                                                  // 58
+    line - layout::length(layout::delivery_before_region) - layout::length(layout::delivery_after_region);
 inline constexpr uint16_t contact = 200;                                // a package field's line
 inline constexpr uint32_t unit_price = layout::widest(layout::unit_price_width);  // 99
 inline constexpr uint32_t count = layout::widest(layout::count_width);            // 999
 inline constexpr uint32_t amount = 65535;                                        // 16 bits
 }  // namespace room
+
+// The form's lines that follow from the settings: the payee's name on a
+// line of its own when the payment line leaves it too little room, and the
+// buyer's contact line when there is one; and so the price list's rows
+// that the largest order's one sheet holds.
+constexpr bool payee_on_own_line(const Settings& s) {
+    uint16_t n = 0;
+    while (s.payee_name.text != nullptr && s.payee_name.text[n] != '\0' && n <= room::payee_name) ++n;
+    return n > room::payee_on_payment_line;
+}
+constexpr bool buyer_contact_shown(const Settings& s) {
+    return s.buyer_contact.text != nullptr && s.buyer_contact.text[0] != '\0';
+}
+constexpr uint16_t lines_below_summary(const Settings& s) {
+    return static_cast<uint16_t>(layout::below_summary + (payee_on_own_line(s) ? layout::payee_line : 0) +
+                                 (buyer_contact_shown(s) ? layout::contact_line : 0));
+}
+constexpr uint16_t price_rows(const Settings& s) {
+    return static_cast<uint16_t>(layout::sheet_lines - layout::above_summary -
+                                 layout::summary_but_rows - lines_below_summary(s));
+}
 
 // What is wrong, said for a seller: the setting, the rule and its figures.
 struct Message {
@@ -110,9 +135,21 @@ constexpr Message banner_beside_product() {
     return m.add("the banner's ").add(room::line).add(" columns with .product, a space and ")
         .add(room::banner_words).add(" more");
 }
-constexpr Message payment_line() {
+constexpr Message payee() {
     Message m{};
-    return m.add("the payment line's ").add(room::line).add(" columns");
+    return m.add("a cheque's payee (up to ").add(room::payee_on_payment_line)
+        .add(" on the payment line, longer on a line of its own)");
+}
+constexpr Message contact_line() {
+    Message m{};
+    return m.add("a line of the form after a space (0 for none)");
+}
+constexpr Message delivery_question() {
+    Message m{};
+    return m.add("the delivery question's ").add(room::line).add(" columns with its ")
+        .add(static_cast<uint16_t>(layout::length(layout::delivery_before_region) +
+                                   layout::length(layout::delivery_after_region)))
+        .add(" more");
 }
 constexpr Message address_line() {
     Message m{};
@@ -164,10 +201,12 @@ constexpr bool contact_formed(const char* c) {
     X(product, 1, product_room(s), banner_beside_version(s))                                      \
     X(version, 1, room::version, banner_beside_product())                                         \
     X(contact, 1, room::contact, words("the package's Maintainer field"))                         \
-    X(payee_name, 1, room::payee_name, payment_line())                                            \
+    X(buyer_contact, 0, room::buyer_contact, contact_line())                                      \
+    X(payee_name, 1, room::payee_name, payee())                                                   \
     X(payee_street, 1, room::address_line, address_line())                                        \
     X(payee_town, 1, room::address_line, address_line())                                          \
-    X(payee_postal, 1, room::address_line, address_line())
+    X(payee_postal, 1, room::address_line, address_line())                                        \
+    X(home_region, 1, room::home_region, delivery_question())
 
 // The texts' forms, checked when the text's length and characters pass:
 // the setting, whether its text is formed, and the rule it breaks.
@@ -252,9 +291,13 @@ constexpr Finding check_text(Problem problem, const Words& w, const char* settin
     // Counted to a line's length, or past the limit where that is longer.
     const uint16_t counted = most > room::line ? most : room::line;
     const uint16_t n = length_of(w.text, counted + 1);
-    if (n < fewest || n > most) {
+    // Spaces alone show nothing: refused as an empty text is.
+    bool blank = n > 0;
+    for (uint16_t i = 0; i < n && blank; ++i) blank = w.text[i] == ' ';
+    if (n < fewest || n > most || blank) {
         Finding f = found(problem, w.line, setting);
         if (n == 0) f.says.add("empty");
+        else if (blank) f.says.add("only spaces");
         else if (n > counted) f.says.add("more than ").add(counted).add(" characters");
         else f.says.add(n).add(" characters");
         f.says.add("; ").add(fewest).add(" to ").add(most).add(" fit ").add(holder.c);
@@ -336,11 +379,18 @@ constexpr Finding check_row(const PriceRow& row, size_t index, const RowBefore& 
 // sound one, and each mistake is said once.
 constexpr void check_schedule(const Settings& s, Findings& findings) {
     const size_t given = rows_given(s);
-    if (given > layout::price_rows) {
-        Finding f = row_found(s.schedule[layout::price_rows], layout::price_rows);
-        f.says.add(static_cast<uint32_t>(given)).add(" rows; at most ").add(layout::price_rows)
+    const uint16_t most = price_rows(s);
+    if (given > most) {
+        Finding f = row_found(s.schedule[most], most);
+        f.says.add(static_cast<uint32_t>(given)).add(" rows; at most ").add(most)
             .add(" fit: the largest order's form, a line a row, fills its one sheet of ")
-            .add(layout::sheet_lines).add(" lines with ").add(layout::price_rows);
+            .add(layout::sheet_lines).add(" lines with ").add(most);
+        if (payee_on_own_line(s) && buyer_contact_shown(s))
+            f.says.add(", .payee_name on a line of its own and .buyer_contact's line");
+        else if (payee_on_own_line(s))
+            f.says.add(", .payee_name on a line of its own");
+        else if (buyer_contact_shown(s))
+            f.says.add(", .buyer_contact's line");
         findings.add(f);
     }
     if (given == 0 && s.max_copies.value > 1) {
@@ -365,18 +415,37 @@ constexpr void check_schedule(const Settings& s, Findings& findings) {
 
 // The largest order within the program's amounts; priced only from
 // settings found sound, so that a mistake above is not said again here.
+// Said at the charge that tipped it, when one charge alone did (the order
+// would fit with that charge at 1 dollar and the other as it is), else at
+// .max_copies; with the parts that make it up.
 constexpr Finding check_largest_order(const Settings& s, const Findings& findings) {
     const Problem priced_from[] = {Problem::first_copy_price, Problem::max_copies,
                                    Problem::schedule, Problem::outside_delivery_charge,
                                    Problem::additional_diskette_price};
     for (Problem p : priced_from)
         if (findings.about(p)) return Finding{};
-    const uint32_t total = largest_order(s).total;
-    if (total <= room::amount) return Finding{};
-    Finding f = found(Problem::largest_order, s.max_copies.line, ".max_copies");
-    f.says.add("the largest order (").add(s.max_copies.value)
-        .add(" copies and diskettes, delivered outside Canada and the U.S.A.) comes to ")
-        .dollars(total).add("; at most ").dollars(room::amount).add(" fits");
+    const LargestOrder order = largest_order(s);
+    if (order.total <= room::amount) return Finding{};
+    const uint32_t extra = s.max_copies.value - 1u;
+    const uint32_t charge = s.outside_delivery_charge.value;
+    const bool fits_but_diskettes = order.copies_amount + charge + extra <= room::amount;
+    const bool fits_but_delivery = order.copies_amount + 1u + order.diskettes_amount <= room::amount;
+    Finding f{};
+    if (fits_but_diskettes && !fits_but_delivery)
+        f = found(Problem::largest_order, s.additional_diskette_price.line,
+                  ".additional_diskette_price");
+    else if (fits_but_delivery && !fits_but_diskettes)
+        f = found(Problem::largest_order, s.outside_delivery_charge.line,
+                  ".outside_delivery_charge");
+    else
+        f = found(Problem::largest_order, s.max_copies.line, ".max_copies");
+    f.says.add("the largest order comes to ").dollars(order.total).add(": ")
+        .add(s.max_copies.value).add(s.max_copies.value == 1 ? " copy for " : " copies for ")
+        .dollars(order.copies_amount).add(", ").add(extra)
+        .add(extra == 1 ? " more diskette for " : " more diskettes for ")
+        .dollars(order.diskettes_amount).add(" and delivery outside ")
+        .add(s.home_region.text == nullptr ? "" : s.home_region.text).add(" for ")
+        .dollars(charge).add("; at most ").dollars(room::amount).add(" fits");
     return f;
 }
 

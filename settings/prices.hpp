@@ -45,9 +45,10 @@ constexpr PriceTier band(const Settings& s, size_t i) {
 }
 
 // The largest order, priced as the summary prices it: every copy, a
-// diskette for each, delivered outside Canada and the U.S.A.
+// diskette for each, delivered outside the home region.
 struct LargestOrder {
-    uint32_t copies_amount;  // the first copy's and every band's
+    uint32_t copies_amount;    // the first copy's and every band's
+    uint32_t diskettes_amount;  // the diskettes after the first
     uint32_t total;
 };
 
@@ -61,8 +62,8 @@ constexpr LargestOrder largest_order(const Settings& s) {
         remaining -= count;
     }
     const uint32_t extra = s.max_copies.value > 0 ? s.max_copies.value - 1u : 0u;
-    return LargestOrder{amount, amount + s.outside_delivery_charge.value +
-                                    extra * s.additional_diskette_price.value};
+    const uint32_t diskettes = extra * s.additional_diskette_price.value;
+    return LargestOrder{amount, diskettes, amount + s.outside_delivery_charge.value + diskettes};
 }
 
 // The width of the summary's amount fields: the digits of the largest

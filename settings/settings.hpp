@@ -43,10 +43,13 @@ struct PriceRow {
 // The rows after the last one given are {0, 0}.
 inline constexpr size_t schedule_capacity = 24;
 
+// The buyer's contact line and the home region have defaults, so that a
+// seller's file written before them still builds, as it did.
 struct Settings {
     Words product;
     Words version;
     Words contact;
+    Words buyer_contact{"", 0};
     Words payee_name;
     Words payee_street;
     Words payee_town;
@@ -55,6 +58,7 @@ struct Settings {
     PriceRow schedule[schedule_capacity];
     Figure negotiable_over;
     Figure max_copies;
+    Words home_region{"Canada or U.S.A", 0};
     Figure outside_delivery_charge;
     Figure additional_diskette_price;
 };

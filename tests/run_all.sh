@@ -371,6 +371,37 @@ other_seller_ships_stage() {
 stage other-seller-ships "5. What another seller ships holds nothing of the default seller" \
   other_seller_ships_stage
 
+other_tree_stage() {
+  # A copy of this tree whose seller.hpp is tests/seller/other_seller.hpp (a
+  # payee of 40 characters, a contact line, another home region, prices
+  # that equal some of the shipped ones), built as stages 1 to 3 build this
+  # tree, and every test of stages 1 and 3 run on it once stage 3's have
+  # run, as a seller who edits seller.hpp runs them.
+  local tree=$out/other-tree
+  if ! { rm -rf "$tree" && mkdir -p "$tree" &&
+         tar --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . |
+           tar -xf - -C "$tree" && cp tests/seller/other_seller.hpp "$tree/seller.hpp"; }; then
+    echo "FAILED: cannot copy the tree to $tree"
+    failed=$((failed + 1))
+    return
+  fi
+  cd "$tree" || return
+  build_tree other-tree-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON &&
+    build_tree other-tree-web --toolchain cmake/wasm32.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DQDX_WERROR=ON &&
+    built npm &&
+    build_tree other-tree-linux -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON \
+      -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON -DQDX_WINDOWS_BUILD="$out/other-tree-windows" \
+      -DQDX_WEB_BUILD="$out/other-tree-web" -DQDX_NODE_MODULES="$QDX_NODE_MODULES" \
+      -DQDX_PACKAGE_TESTS=ON || return
+  after linux
+  run_tests other-tree-windows "$out/other-tree-windows"
+  run_tests other-tree-linux "$out/other-tree-linux" -j "$jobs" -LE '^timed$'
+}
+stage other-tree "5b. Another seller's own tree: every test, on a copy whose seller.hpp is theirs" \
+  other_tree_stage
+
 asan_stage() {
   # The core, the Linux program, qdx.com's harness, and the translator with
   # the C++ library's own checks (_GLIBCXX_ASSERTIONS) besides, as its tests

@@ -41,6 +41,8 @@ namespace text {
 //     " 5"); the dots after it end in the columns before them.
 //   free_of_charge: right-aligned in the amount's field, as the amounts are.
 //   rule: under every amount's ".00", however wide the amounts.
+//   buyer_contact: empty when the seller gives none, and the form then has
+//     no line for it.
 #define QDX_POOL_PARTS(X) \
     X(spaces_then_total, l.add(' ', 37).add("Total:   $")) \
     X(subtotal_head, l.add("Subt")) \
@@ -60,7 +62,7 @@ namespace text {
     X(price_notice, l.add("Over ").add_number(s.negotiable_over, 0).add(" copies price is negotiable")) \
     X(copies_prompt, l.add("Enter number of copies you want to order (1-").add_number(s.max_copies, 0).add(") : ")) \
     X(diskettes_prompt, l.add("Enter number of diskettes (1-")) \
-    X(delivery_prompt, l.add("Deliver to Canada or U.S.A? (Y/N) : ")) \
+    X(delivery_prompt, l.add(layout::delivery_before_region).add_setting(s.home_region).add(layout::delivery_after_region)) \
     X(print_prompt, l.add("Print Order Form? (Y/N) : ")) \
     X(input_failure, l.add("Cannot read from standard input. Program aborted.")) \
     X(crlf, l.add("\r\n")) \
@@ -90,6 +92,7 @@ namespace text {
     X(payee_street, l.add_setting(s.payee_street)) \
     X(payee_town, l.add_setting(s.payee_town)) \
     X(payee_postal, l.add_setting(s.payee_postal)) \
+    X(buyer_contact, l.add(s.buyer_contact)) \
     X(thank_you, l.add(" Thank you for ordering ").add_setting(s.product).add("."))
 
 enum class Part : uint8_t {

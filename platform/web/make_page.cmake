@@ -115,6 +115,13 @@ else()
   set(style "\n${style}")
 endif()
 
+# The buyer's contact line, when there is one, wraps anywhere: an address
+# or a telephone number is one long word on a phone.
+include("${FACTS}")
+if(NOT "${QDX_BUYER_CONTACT}" STREQUAL "")
+  string(APPEND style "#contact{overflow-wrap:anywhere}")
+endif()
+
 string(REPLACE "@QDX_WASM@" "${wasm_base64}" html "${html}")
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
@@ -152,6 +159,16 @@ string(REGEX REPLACE " *: *$" "" first_question "${QDX_COPIES_PROMPT}")
 string(REPLACE "&" "&amp;" first_question "${first_question}")
 string(REPLACE "<" "&lt;" first_question "${first_question}")
 string(REPLACE "@QDX_FIRST_SCREEN@" "${first_screen}" html "${html}")
+# How buyers reach the seller, a paragraph under the dialog when the seller
+# gives it.
+set(buyer_contact "")
+if(NOT "${QDX_BUYER_CONTACT}" STREQUAL "")
+  string(REPLACE "&" "&amp;" buyer_contact "${QDX_BUYER_CONTACT}")
+  string(REPLACE "<" "&lt;" buyer_contact "${buyer_contact}")
+  string(REPLACE ">" "&gt;" buyer_contact "${buyer_contact}")
+  set(buyer_contact "<p id=\"contact\">${buyer_contact}</p>\n")
+endif()
+string(REPLACE "@QDX_BUYER_CONTACT@" "${buyer_contact}" html "${html}")
 string(REPLACE "@QDX_FIRST_QUESTION@" "${first_question}" html "${html}")
 
 # Placed by hand rather than by configure_file: the texts hold @ signs.

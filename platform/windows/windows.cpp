@@ -177,9 +177,55 @@ bool hosted::form_file::cut_back(uint64_t length) {
 // The handle is left to the program's end.
 hosted::WriteResult hosted::form_file::close() { return all_written; }
 
+namespace {
+
+// The last byte written to standard output was not a line end.
+bool output_line_open = false;
+
+// Where standard output and standard error are one place, and what it is.
+enum class Place : uint8_t { apart, screen, file };
+
+// Whether the two handles are on the same file, of the same volume. The
+// file's id is asked for first: it needs no right to read the file's
+// attributes, which a handle opened for writing only (a `>` file) lacks.
+bool same_file(HANDLE one, HANDLE other) {
+    FILE_ID_INFO a, b;
+    if (GetFileInformationByHandleEx(one, FileIdInfo, &a, sizeof a) &&
+        GetFileInformationByHandleEx(other, FileIdInfo, &b, sizeof b)) {
+        bool same = a.VolumeSerialNumber == b.VolumeSerialNumber;
+        for (size_t i = 0; i < sizeof a.FileId.Identifier; ++i)
+            same = same && a.FileId.Identifier[i] == b.FileId.Identifier[i];
+        return same;
+    }
+    BY_HANDLE_FILE_INFORMATION c, d;
+    return GetFileInformationByHandle(one, &c) && GetFileInformationByHandle(other, &d) &&
+           c.dwVolumeSerialNumber == d.dwVolumeSerialNumber &&
+           c.nFileIndexHigh == d.nFileIndexHigh && c.nFileIndexLow == d.nFileIndexLow;
+}
+
+// One console screen: both handles are screen buffers with the cursor in
+// the same place (another buffer of the console has a cursor of its own).
+// One file, pipe or device: the same handle, or the same file.
+Place shared_place(HANDLE output, HANDLE error) {
+    CONSOLE_SCREEN_BUFFER_INFO out, err;
+    if (GetConsoleScreenBufferInfo(output, &out))
+        return GetConsoleScreenBufferInfo(error, &err) &&
+                       out.dwCursorPosition.X == err.dwCursorPosition.X &&
+                       out.dwCursorPosition.Y == err.dwCursorPosition.Y
+                   ? Place::screen
+                   : Place::apart;
+    return output == error || (GetFileType(output) == GetFileType(error) &&
+                               same_file(output, error))
+               ? Place::file
+               : Place::apart;
+}
+
+}  // namespace
+
 hosted::WriteResult hosted::write_channel(Channel channel, const char* data, uint32_t count) {
-    if (channel != channel_printer) return write_all(output_handle(channel), data, count);
-    return write_form_file(data, count);
+    if (channel == channel_printer) return write_form_file(data, count);
+    if (channel == channel_output && count != 0) output_line_open = data[count - 1] != '\n';
+    return write_all(output_handle(channel), data, count);
 }
 
 hosted::WriteResult hosted::close_fd4() { return close_form_file(); }
@@ -198,8 +244,21 @@ uint32_t hosted::wait_limit_ms() {
     return limit_from(n < sizeof seconds ? seconds : "");
 }
 
-// The screen's line is left as it is.
-void hosted::start_error_line() {}
+// At a console the cursor tells where the line stands: an answer typed
+// there was echoed, its Enter ending the prompt's line; an answer that
+// came from elsewhere left the cursor after the prompt.
+void hosted::start_error_line() {
+    if (!output_line_open) return;
+    const HANDLE output = output_handle(channel_output), error = output_handle(channel_error);
+    const Place place = shared_place(output, error);
+    if (place == Place::apart) return;
+    output_line_open = false;
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (place == Place::screen && GetConsoleScreenBufferInfo(output, &screen) &&
+        screen.dwCursorPosition.X == 0)
+        return;
+    write_all(error, "\r\n", 2);
+}
 
 // The system's text for a Windows error, without its closing line end or
 // full stop; the number where there is no text.

@@ -61,8 +61,9 @@ TEST(OrderForm, FieldsLineUpByColumn) {
 TEST(OrderForm, OneCopyFormHasTheSixLineSummary) {
     fake::Run run = fake::run_dialog("1\r\ny\r\ny\r\n");
     EXPECT_EQ(run.prn, expected::form(expected::summary(1, 1, 'Y')));
-    // 38 lines before the summary and 10 after it (the last ends in CR FF).
-    EXPECT_EQ(split_lines(run.prn).size(), 38u + 6u + 10u);
+    // 38 lines before the summary and 10 after it (the last ends in CR FF),
+    // or a line more for each of the payee's own line and the contact line.
+    EXPECT_EQ(split_lines(run.prn).size(), 38u + 6u + expected::lines_below_summary());
 }
 
 TEST(OrderForm, EndsWithAPageEject) {
@@ -78,7 +79,8 @@ TEST(OrderForm, EndsWithAPageEject) {
 
 // The largest order's form, the longest any order of these settings
 // prints, is one sheet of 66 lines at most: 38 above the summary, its 7
-// and a line for each row of the price list it reaches, 10 below.
+// and a line for each row of the price list it reaches, 10 below (11 or
+// 12 with the payee's own line and the contact line).
 TEST(OrderForm, TheLargestOrdersFormIsOneSheet) {
     fake::Run run = fake::run_dialog(
         dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}));
@@ -86,7 +88,7 @@ TEST(OrderForm, TheLargestOrdersFormIsOneSheet) {
     for (const expected::Row& row : expected::price_list())
         if (row.from <= expected::most) ++rows;
     const size_t lines = split_lines(run.prn).size();
-    EXPECT_EQ(lines, 38u + 7u + rows + 10u);
+    EXPECT_EQ(lines, 38u + 7u + rows + expected::lines_below_summary());
     EXPECT_LE(lines, 66u);
     EXPECT_EQ(run.prn.find('\f'), run.prn.size() - 1);
 }

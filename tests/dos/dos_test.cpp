@@ -77,10 +77,18 @@ INSTANTIATE_TEST_SUITE_P(DosMachine, EightySixMode, testing::ValuesIn(codes), ca
 
 // What another seller's settings hold beyond the default ones, in bytes
 // the program carries: its texts (the product's name stands in three of
-// them), the numbers spelled in the notice and the copies prompt, four
+// them, the home region in the delivery question), the numbers spelled in the notice and the copies prompt, four
 // bytes for each schedule row and each price line, and the four texts as
 // wide as the amounts (the first copy's dots, FREE, the rule and the
 // first diskette's charge) a byte more for each column past four.
+// The form's lines a seller's settings add: the buyer's contact line (its
+// text, and the script's space, slice and line end) and the payee's own
+// line (a line end and a space).
+long form_lines_beyond_default(const qdx::Settings& s) {
+    const long contact = static_cast<long>(std::strlen(s.buyer_contact));
+    return (contact > 0 ? contact + 5 : 0) + (std::strlen(s.payee_name) > 19 ? 2 : 0);
+}
+
 long seller_bytes_beyond_default() {
     const qdx::Settings& s = expected::seller;
     auto digits = [](unsigned n) { return static_cast<long>(std::to_string(n).size()); };
@@ -93,8 +101,9 @@ long seller_bytes_beyond_default() {
            (static_cast<long>(std::strlen(s.payee_street)) - 28) +
            (static_cast<long>(std::strlen(s.payee_town)) - 21) +
            (static_cast<long>(std::strlen(s.payee_postal)) - 15) +
+           (static_cast<long>(std::strlen(s.home_region)) - 15) +
            (digits(s.negotiable_over) - 3) + (digits(s.max_copies) - 3) + 8 * (rows - 6) +
-           4 * (expected::amount_width() - 4);
+           4 * (expected::amount_width() - 4) + form_lines_beyond_default(s);
 }
 
 // 3,600 bytes with the default settings; longer texts or more rows of
@@ -105,11 +114,12 @@ TEST(DosProgram, IsSmall) {
     EXPECT_LE(static_cast<long>(image.size()), 3600 + (beyond > 0 ? beyond : 0));
 }
 
-// Exactly the size recorded for the clang that built it, from the shipped
-// settings: a change that moves it moves the figure with it.
+// Exactly the size recorded for the clang that built it, from the default
+// settings: a change that moves it moves the figure with it. Another
+// seller's texts are other sizes, held to their limit by IsSmall.
 TEST(DosProgram, IsItsRecordedSize) {
     ASSERT_FALSE(image.empty());
-    if (!QDX_SHIPPED_SELLER) GTEST_SKIP() << "built from another seller's settings";
+    if (!expected::default_seller()) GTEST_SKIP() << "built from another seller's settings";
     const long size = static_cast<long>(image.size());
     for (const recorded::ComSize& r : recorded::com_sizes) {
         if (r.clang != QDX_COM_CLANG) continue;

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,7 +113,7 @@ TEST(Preview, WritesTheFormOfTheWorkedExampleWithTheSellersPayeeAndTitle) {
         if (text.status != 77) {
             EXPECT_EQ(text.status, 0);
             for (const std::string& words :
-                 {product + " REGISTRATION/ORDER FORM", "payable to " + payee + " and mail to:",
+                 {product + " REGISTRATION/ORDER FORM", std::string("payable to"), payee + " and mail to:",
                   std::string("Thank you for ordering ") + product + ".",
                   std::string("1 copy   @ $"), std::string("(taxes included)")})
                 EXPECT_NE(text.output.find(words), std::string::npos) << words << "\n" << text.output;
@@ -130,10 +132,13 @@ TEST(Docs, CarryTheVersionAndTheWorkedExampleAsTheProgramShowsIt) {
     const std::string readme = files::read_file(binary + "/README.md");
     const std::string windows = files::read_file(binary + "/windows-README.txt");
 
-    EXPECT_EQ(man.compare(0, man.find('\n'), ".TH QDX 1 2026-12-22 \"" + product + " " + version +
-                                                 "\" \"User Commands\""),
-              0)
-        << man.substr(0, man.find('\n'));
+    // The footer's left, before the date: the product and version where
+    // they fit its 32 columns, else the program's name and the version.
+    std::string source_named = product + " " + version;
+    if (source_named.size() > 32) source_named = "qdx " + version;
+    if (source_named.size() > 32) source_named = "qdx";
+    EXPECT_EQ(man.substr(0, man.find('\n')),
+              ".TH QDX 1 2026-12-22 \"" + source_named + "\" \"User Commands\"");
     EXPECT_NE(man.find(".EX\n$ qdx\n" + replaced(example, "-", "\\-") + "\n.EE\n"),
               std::string::npos)
         << man;
@@ -145,9 +150,17 @@ TEST(Docs, CarryTheVersionAndTheWorkedExampleAsTheProgramShowsIt) {
     const std::string heading = product + " " + version + " order program";
     EXPECT_EQ(readme.substr(0, heading.size() * 2 + 2),
               heading + "\n" + std::string(heading.size(), '=') + "\n");
-    for (const std::string& payee_line : {setting("payee_name"), setting("payee_street"),
-                                          setting("payee_town"), setting("payee_postal")})
-        EXPECT_NE(readme.find("\n    " + payee_line + "\n"), std::string::npos) << payee_line;
+    // Both READMEs: the prices and whom to pay.
+    for (const std::string* text : {&readme, &windows}) {
+        for (const std::string& payee_line : {setting("payee_name"), setting("payee_street"),
+                                              setting("payee_town"), setting("payee_postal")})
+            EXPECT_NE(text->find("\n    " + payee_line + "\n"), std::string::npos) << payee_line;
+        EXPECT_NE(text->find("\nThe first copy costs " +
+                             std::to_string(unsigned{expected::seller.first_copy_price}) + " dollar"),
+                  std::string::npos)
+            << *text;
+        EXPECT_NE(text->find(":\n\n- "), std::string::npos) << *text;
+    }
     for (const char* developers : {"cmake", "build/", "QDX_TESTS", "seller.hpp", "git "})
         EXPECT_EQ(readme.find(developers), std::string::npos) << developers;
 
@@ -164,8 +177,7 @@ TEST(Docs, CarryTheVersionAndTheWorkedExampleAsTheProgramShowsIt) {
 // With the default settings, the generated documents read as their
 // templates say with the default values in their places.
 TEST(Docs, WithTheDefaultSellerTheyShowTheDefaultValues) {
-    if (setting("payee_name") != "Maplewick Softworks" || product != "QDX" || version != "1.1")
-        GTEST_SKIP() << "another seller's settings";
+    if (!expected::default_seller()) GTEST_SKIP() << "another seller's settings";
     const std::string man = files::read_file(binary + "/qdx.1");
     EXPECT_NE(man.find("The summary prices the first copy at 28 dollars and the further copies from\n"
                        "a price list: the 2nd to 5th at 22 dollars each, the 6th to 10th at 18, "
@@ -191,52 +203,64 @@ TEST(Docs, ManPageGivesGroffNoWarning) {
     EXPECT_EQ(groff.output, "");
 }
 
+// make_docs.cmake run in `dir` for a program that shows another seller's
+// screens for the three orders the documents are made from, with that
+// seller's product and version; its output, and its status 0 on success.
+Shell docs_of_another_seller(const std::string& dir, const std::string& product_name,
+                             const std::string& version_name,
+                             const std::string& region = "the Maritimes",
+                             const std::string& contact = "Questions? Call 555-0100.") {
+    const std::string delivery = "Deliver to " + region + "? (Y/N) : \n";
+    const std::string head =
+        product_name + " " + version_name + " Order processing program\n\n"
+        "Over 100 copies price is negotiable\n\n"
+        "Enter number of copies you want to order (1-900) : \n";
+    const std::string rule = "           -------------------------------------------\n";
+    const std::string tail = rule + "                                     Total:   $ 999.00 (taxes "
+                                    "included)\n\nPrint Order Form? (Y/N) : ";
+    const std::string first = "             1 copy   @ $30 ...............   $  30.00\n";
+    files::write_file(dir + "/screen-6", head + "Enter number of diskettes (1-6) : \n" +
+        delivery + first +
+        "             4 copies @ $21 each ..........   $  84.00\n"
+        "             1 copies @ $17 each ..........   $  17.00\n" + rule +
+        "                                  Subtotal:   $ 131.00\n"
+        "                            First diskette:   $FREE\n"
+        "                  1 additional diskette(s):   $   2.00\n" + tail);
+    files::write_file(dir + "/screen-900", head + "Enter number of diskettes (1-900) : \n" +
+        delivery + first +
+        "             4 copies @ $21 each ..........   $  84.00\n"
+        "           895 copies @ $ 7 each ..........   $6265.00\n" + rule +
+        "                                  Subtotal:   $6379.00\n"
+        "                            First diskette:   $   9.00\n" + tail);
+    files::write_file(dir + "/screen-2", head + "Enter number of diskettes (1-2) : \n" +
+        delivery + first +
+        "             1 copies @ $21 each ..........   $  21.00\n" + rule +
+        "                                  Subtotal:   $  51.00\n"
+        "                            First diskette:   $   9.00\n"
+        "                  1 additional diskette(s):   $   2.00\n" + tail);
+    files::write_file(dir + "/facts.cmake",
+                      "set(QDX_PRODUCT \"" + product_name + "\")\nset(QDX_VERSION " +
+                          version_name + ")\n"
+                      "set(QDX_PAYEE_NAME \"Rowanberry Tools\")\n"
+                      "set(QDX_PAYEE_STREET \"Unit 7, 52 Quarry Road\")\n"
+                      "set(QDX_PAYEE_TOWN \"Brackenford, Manitoba\")\n"
+                      "set(QDX_PAYEE_POSTAL \"R0R 0R0  CANADA\")\n"
+                      "set(QDX_HOME_REGION \"" + region + "\")\n"
+                      "set(QDX_BUYER_CONTACT \"" + contact + "\")\n");
+    const std::string other = dir + "/other-seller";
+    files::write_file(other, "#!/bin/sh\nread copies && exec cat \"" + dir + "/screen-$copies\"\n");
+    chmod(other.c_str(), 0755);
+    return shell("cmake -DQDX=" + other + " -DSOURCE_DIR=" + source + " -DOUT_DIR=" + dir +
+                 " -DFACTS=" + dir + "/facts.cmake -P " + source + "/packaging/make_docs.cmake");
+}
+
 // The documents' prices, limits and example come from the program they
 // are made for, not from anything written for one seller: made for a
 // program that shows another seller's screens, they show that seller's
 // and hold nothing of the default one.
 TEST(Docs, ShowAnotherSellersProgramAndNothingOfTheDefault) {
     const std::string dir = temp_directory();
-    // A program that shows another seller's screens for the three orders
-    // the documents are made from.
-    const std::string head =
-        "Zephyr 2.4 Order processing program\n\nOver 100 copies price is negotiable\n\n"
-        "Enter number of copies you want to order (1-900) : \n";
-    const std::string rule = "           -------------------------------------------\n";
-    const std::string tail = rule + "                                     Total:   $ 999.00 (taxes "
-                                    "included)\n\nPrint Order Form? (Y/N) : ";
-    const std::string first = "             1 copy   @ $30 ...............   $  30.00\n";
-    files::write_file(dir + "/screen-6", head + "Enter number of diskettes (1-6) : \n"
-        "Deliver to Canada or U.S.A? (Y/N) : \n" + first +
-        "             4 copies @ $21 each ..........   $  84.00\n"
-        "             1 copies @ $17 each ..........   $  17.00\n" + rule +
-        "                                  Subtotal:   $ 131.00\n"
-        "                            First diskette:   $FREE\n"
-        "                  1 additional diskette(s):   $   2.00\n" + tail);
-    files::write_file(dir + "/screen-900", head + "Enter number of diskettes (1-900) : \n"
-        "Deliver to Canada or U.S.A? (Y/N) : \n" + first +
-        "             4 copies @ $21 each ..........   $  84.00\n"
-        "           895 copies @ $ 7 each ..........   $6265.00\n" + rule +
-        "                                  Subtotal:   $6379.00\n"
-        "                            First diskette:   $   9.00\n" + tail);
-    files::write_file(dir + "/screen-2", head + "Enter number of diskettes (1-2) : \n"
-        "Deliver to Canada or U.S.A? (Y/N) : \n" + first +
-        "             1 copies @ $21 each ..........   $  21.00\n" + rule +
-        "                                  Subtotal:   $  51.00\n"
-        "                            First diskette:   $   9.00\n"
-        "                  1 additional diskette(s):   $   2.00\n" + tail);
-    files::write_file(dir + "/facts.cmake",
-                      "set(QDX_PRODUCT Zephyr)\nset(QDX_VERSION 2.4)\n"
-                      "set(QDX_PAYEE_NAME \"Rowanberry Tools\")\n"
-                      "set(QDX_PAYEE_STREET \"Unit 7, 52 Quarry Road\")\n"
-                      "set(QDX_PAYEE_TOWN \"Brackenford, Manitoba\")\n"
-                      "set(QDX_PAYEE_POSTAL \"R0R 0R0  CANADA\")\n");
-    const std::string other = dir + "/other-seller";
-    files::write_file(other, "#!/bin/sh\nread copies && exec cat \"" + dir + "/screen-$copies\"\n");
-    chmod(other.c_str(), 0755);
-    const Shell made = shell("cmake -DQDX=" + other + " -DSOURCE_DIR=" + source +
-                             " -DOUT_DIR=" + dir + " -DFACTS=" + dir + "/facts.cmake -P " + source +
-                             "/packaging/make_docs.cmake");
+    const Shell made = docs_of_another_seller(dir, "Zephyr", "2.4");
     ASSERT_EQ(made.status, 0) << made.output;
     for (const char* name : {"qdx.1", "README.md", "windows-README.txt"}) {
         const std::string text = files::read_file(dir + "/" + name);
@@ -248,6 +272,17 @@ TEST(Docs, ShowAnotherSellersProgramAndNothingOfTheDefault) {
         EXPECT_NE(text.find("Over 100 copies price is negotiable"), std::string::npos) << name;
         EXPECT_NE(text.find("1 copy   @ $30 "), std::string::npos) << name;
     }
+    // The home region and the buyer's contact line as the seller set them.
+    for (const char* name : {"qdx.1", "README.md", "windows-README.txt"}) {
+        const std::string text = files::read_file(dir + "/" + name);
+        EXPECT_EQ(text.find("Canada or"), std::string::npos) << name;
+        EXPECT_NE(text.find("delivery is to the Maritimes,"), std::string::npos) << name;
+        EXPECT_NE(text.find("free for delivery to the Maritimes and costs"), std::string::npos) << name;
+    }
+    for (const char* name : {"README.md", "windows-README.txt"})
+        EXPECT_NE(files::read_file(dir + "/" + name).find("\n\nQuestions? Call 555-0100.\n\n"),
+                  std::string::npos)
+            << name;
     const std::string man = files::read_file(dir + "/qdx.1");
     EXPECT_NE(man.find("\"Zephyr 2.4\""), std::string::npos);
     EXPECT_NE(man.find("take an order for Zephyr and print"), std::string::npos);
@@ -261,6 +296,35 @@ TEST(Docs, ShowAnotherSellersProgramAndNothingOfTheDefault) {
                   .find("Zephyr 2.4 order program for Windows\n====================================\n"),
               std::string::npos);
     std::system(("rm -rf " + dir).c_str());
+}
+
+// The man page's footer keeps its date apart from the product, and the
+// READMEs' paragraphs keep within 80 columns, for the longest products,
+// home region and contact line the settings allow (the program's screens,
+// indented blocks, are as it shows them).
+TEST(Docs, KeepWithinEightyColumnsForTheLongestProduct) {
+    const Shell man_there = shell("command -v man >/dev/null");
+    for (const auto& [name, ver] : {std::pair<std::string, std::string>{std::string(47, 'L'), "1.0.2b"},
+                                    {"Harbor Ledger Bookkeeping for Small Fleets and Yards", "3"}}) {
+        const std::string dir = temp_directory();
+        const Shell made = docs_of_another_seller(
+            dir, name, ver, "the Atlantic provinces and the New England states of U.S",
+            "Questions? Write to orders@orchard-lane.example or call (250) 555-0199, 9 to 5");
+        ASSERT_EQ(made.status, 0) << made.output;
+        for (const char* readme : {"README.md", "windows-README.txt"}) {
+            const std::string text = files::read_file(dir + "/" + readme);
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind(" ", 0) != 0) EXPECT_LE(line.size(), 80u) << readme << ": " << line;
+            EXPECT_NE(text.find(name), std::string::npos) << readme;
+        }
+        if (man_there.status != 0) continue;
+        const Shell footer = shell("MANWIDTH=80 man -l " + dir + "/qdx.1 2>/dev/null | tail -n 1");
+        EXPECT_LE(footer.output.size(), 81u) << footer.output;
+        EXPECT_NE(footer.output.find(" 2026-12-22 "), std::string::npos) << footer.output;
+        EXPECT_NE(footer.output.find(ver + " "), std::string::npos) << footer.output;
+        std::system(("rm -rf " + dir).c_str());
+    }
 }
 
 // ---- dist without its tools ------------------------------------------------

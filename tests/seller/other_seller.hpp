@@ -1,9 +1,13 @@
 // A second seller, to build and test the program with settings other than
-// the shipped ones (cmake -DQDX_SELLER=tests/seller/other_seller.hpp):
-// another product, version, contact and payee, a first copy below 10
-// dollars, a price list of seven rows, other limits and diskette prices, a
-// largest order of five digits (its amounts five columns wide), a payee
-// name at its limit and a title that centres with an odd margin.
+// the shipped ones (tests/run_all.sh puts it in place of seller.hpp in a
+// copy of the tree, and builds it with cmake -DQDX_SELLER=...): another
+// product, version, contact and payee, a first copy below 10 dollars, a
+// price list of seven rows, other limits and diskette prices, some values
+// equal to the shipped ones (the most copies, the charge for delivery), a
+// largest order of five digits (its amounts five columns wide), a payee's
+// name at its limit of 40 (on a line of its own on the form), a contact
+// line for buyers, another home region, and a title that centres with an
+// odd margin.
 #pragma once
 
 #include "settings/settings.hpp"
@@ -17,8 +21,10 @@ inline constexpr Settings seller{
     .version = "2.0b",
     // Who answers for the package.
     .contact = "Fennimore Tools <orders@fennimore.example>",
-    // The payee's name, at its limit of 19 characters.
-    .payee_name = "Fennimore Tools Ltd",
+    // How buyers reach the seller.
+    .buyer_contact = "Questions? orders@fennimore.example or (902) 555-0142",
+    // The payee's name, at its limit of 40 characters.
+    .payee_name = "Fennimore Tools and Ledger Works Limited",
     // The payee's street, town and postal lines: 1 to 64 characters each.
     .payee_street = "Unit 7, 12 Harbour Road",
     .payee_town = "Portside, Nova Scotia",
@@ -29,11 +35,13 @@ inline constexpr Settings seller{
     .schedule = {{2, 9}, {4, 8}, {10, 7}, {25, 6}, {60, 5}, {150, 4}, {400, 3}},
     // More copies than this are negotiable: 1 to max_copies.
     .negotiable_over = 100,
-    // The most copies one order takes: 1 to 999.
+    // The most copies one order takes, as shipped.
     .max_copies = 999,
-    // The first diskette outside Canada and the U.S.A.
-    .outside_delivery_charge = 15,
-    // Each diskette after the first: the largest order comes to $12,637.
+    // Where the first diskette is free.
+    .home_region = "the Maritimes",
+    // The first diskette delivered elsewhere, as shipped.
+    .outside_delivery_charge = 8,
+    // Each diskette after the first: the largest order comes to $12,630.
     .additional_diskette_price = 9,
 };
 

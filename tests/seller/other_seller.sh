@@ -5,8 +5,9 @@
 #
 # TREE is a copy of the source tree whose seller.hpp names another seller;
 # without it, a copy of this tree is made in a temporary folder with such a
-# seller.hpp: a product's name of 52 characters, a price list of seven
-# rows, a largest order of five digits and a contact of its own. The
+# seller.hpp: a product's name of 52 characters, a payee's of 40, a price
+# list of seven rows, a largest order of five digits, a contact of its
+# own, a contact line for buyers and another home region. The
 # script builds TREE/build-other-seller, runs its dist target, unpacks
 # every file it made (the zip, the .deb, every gzip inside, the web page's
 # WebAssembly module) and fails if any of them holds one of the default
@@ -36,39 +37,45 @@ ordinal() {
   case $((n % 10)) in 1) echo "${n}st";; 2) echo "${n}nd";; 3) echo "${n}rd";; *) echo "${n}th";; esac
 }
 
-# Every value of the default settings, as what ships shows it.
-facts "$here" "$work/default" || { echo "FAILED: cannot read the default seller.hpp"; exit 1; }
-# shellcheck disable=SC1091
-. "$work/default.sh"
-contact_address=${QDX_CONTACT##*<}
-old=(
-  "$QDX_PRODUCT $QDX_VERSION"             # the banner, the READMEs' titles
-  "$QDX_PRODUCT REGISTRATION/ORDER FORM"  # the form's title
-  "ordering $QDX_PRODUCT."                # the form's last line
-  "copies of $QDX_PRODUCT"                # the package's description and READMEs
-  "$QDX_PRODUCT order form"               # the print job's title
-  "$QDX_CONTACT" "<${contact_address}"    # the package's Maintainer
-  "$QDX_PAYEE_NAME" "$QDX_PAYEE_STREET" "$QDX_PAYEE_TOWN" "$QDX_PAYEE_POSTAL"
-  "1 copy   @ \$$QDX_FIRST_COPY_PRICE "   # the summary
-  "at $QDX_FIRST_COPY_PRICE dollars" "costs $QDX_FIRST_COPY_PRICE dollars"
-  "Over $QDX_NEGOTIABLE_OVER copies" "$QDX_NEGOTIABLE_OVER copies is negotiable"
-  "(1-$QDX_MAX_COPIES)" "(1\\-$QDX_MAX_COPIES)" "from 1 to $QDX_MAX_COPIES"
-  "$QDX_OUTSIDE_DELIVERY_CHARGE dollars elsewhere"
+# Every value of a seller's settings as what ships shows it, a line each,
+# from the facts in FILE.
+shown_values() (
+  # shellcheck disable=SC1090
+  . "$1"
+  contact_address=${QDX_CONTACT##*<}
+  printf '%s\n' \
+    "$QDX_PRODUCT $QDX_VERSION" \
+    "$QDX_PRODUCT REGISTRATION/ORDER FORM" \
+    "ordering $QDX_PRODUCT." \
+    "copies of $QDX_PRODUCT" \
+    "$QDX_PRODUCT order form" \
+    "$QDX_CONTACT" "<${contact_address}" \
+    "$QDX_PAYEE_NAME" "$QDX_PAYEE_STREET" "$QDX_PAYEE_TOWN" "$QDX_PAYEE_POSTAL" \
+    "1 copy   @ \$$QDX_FIRST_COPY_PRICE " \
+    "first copy at $QDX_FIRST_COPY_PRICE dollars" "first copy costs $QDX_FIRST_COPY_PRICE dollars" \
+    "Over $QDX_NEGOTIABLE_OVER copies" "$QDX_NEGOTIABLE_OVER copies is negotiable" \
+    "(1-$QDX_MAX_COPIES)" "(1\\-$QDX_MAX_COPIES)" "from 1 to $QDX_MAX_COPIES" \
+    "$QDX_OUTSIDE_DELIVERY_CHARGE dollars elsewhere" \
+    "Deliver to $QDX_HOME_REGION?" "delivery is to $QDX_HOME_REGION" \
+    "delivery to $QDX_HOME_REGION"
+  [ -z "$QDX_BUYER_CONTACT" ] || echo "$QDX_BUYER_CONTACT"
+  if [ "$QDX_ADDITIONAL_DISKETTE_PRICE" = 1 ]; then echo "1 dollar."
+  else echo "$QDX_ADDITIONAL_DISKETTE_PRICE dollars."; fi
+  # The price list's rows as the man page and the README name them.
+  read -r -a rows <<<"$QDX_SCHEDULE"
+  for ((i = 0; i < ${#rows[@]}; i++)); do
+    from=${rows[i]%%:*} price=${rows[i]##*:}
+    [ "$from" -le "$QDX_MAX_COPIES" ] || break
+    if ((i + 1 < ${#rows[@]})) && [ "${rows[i + 1]%%:*}" -le "$QDX_MAX_COPIES" ]; then
+      next=${rows[i + 1]%%:*}
+      echo "the $(ordinal "$from") to $(ordinal $((next - 1))) at $price"
+    else
+      echo "from the $(ordinal "$from") on at $price"
+    fi
+  done
 )
-[ "$QDX_ADDITIONAL_DISKETTE_PRICE" = 1 ] && old+=("1 dollar.") ||
-  old+=("$QDX_ADDITIONAL_DISKETTE_PRICE dollars.")
-# The price list's rows as the man page and the README name them.
-read -r -a rows <<<"$QDX_SCHEDULE"
-for ((i = 0; i < ${#rows[@]}; i++)); do
-  from=${rows[i]%%:*} price=${rows[i]##*:}
-  [ "$from" -le "$QDX_MAX_COPIES" ] || break
-  if ((i + 1 < ${#rows[@]})) && [ "${rows[i + 1]%%:*}" -le "$QDX_MAX_COPIES" ]; then
-    next=${rows[i + 1]%%:*}
-    old+=("the $(ordinal "$from") to $(ordinal $((next - 1))) at $price")
-  else
-    old+=("from the $(ordinal "$from") on at $price")
-  fi
-done
+
+facts "$here" "$work/default" || { echo "FAILED: cannot read the default seller.hpp"; exit 1; }
 
 if [ $# -ge 1 ]; then
   tree=$(cd "$1" && pwd)
@@ -90,7 +97,8 @@ inline constexpr Settings seller{
     .product = "Harbor Ledger Bookkeeping for Small Fleets and Yards",
     .version = "3",
     .contact = "Fenwick Data Works <orders@fenwick.example>",
-    .payee_name = "Fenwick Data Works",
+    .buyer_contact = "Orders and questions: orders@fenwick.example, (902) 555-0187",
+    .payee_name = "Fenwick Data Works Co-operative, Halifax",
     .payee_street = "Suite 4, 18 Chandlery Row",
     .payee_town = "Port Alder, Nova Scotia",
     .payee_postal = "B3B 4C4  CANADA",
@@ -98,6 +106,7 @@ inline constexpr Settings seller{
     .schedule = {{2, 30}, {5, 26}, {10, 22}, {25, 18}, {50, 15}, {100, 13}, {250, 11}},
     .negotiable_over = 300,
     .max_copies = 750,
+    .home_region = "Nova Scotia, New Brunswick or P.E.I.",
     .outside_delivery_charge = 20,
     .additional_diskette_price = 2,
 };
@@ -106,6 +115,13 @@ inline constexpr Settings seller{
 EOF
 fi
 facts "$tree" "$work/new" || { echo "FAILED: $tree/seller.hpp is refused"; exit 1; }
+# The default values the new seller changed: a value the new seller shows
+# too (999 copies kept, a price that is the default's) is theirs as well.
+mapfile -t new_values < <(shown_values "$work/new.sh")
+old=()
+while IFS= read -r value; do
+  printf '%s\n' "${new_values[@]}" | grep -qxF -- "$value" || old+=("$value")
+done < <(shown_values "$work/default.sh")
 product=$(. "$work/new.sh" && echo "$QDX_PRODUCT")
 version=$(. "$work/new.sh" && echo "$QDX_VERSION")
 for s in "${old[@]}"; do

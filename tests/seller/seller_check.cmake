@@ -1,8 +1,11 @@
 # What a seller sees when a setting cannot work: the build is configured
 # with an edited copy of the seller's settings, and it must stop, saying
-# what is wrong once, at the setting's line of that file; at a limit it
-# must build, and the program price the largest order to the dollar.
-#   cmake -DSOURCE_DIR=<tree> -DSELLER=<seller.hpp> -DWORK_DIR=<scratch> -P seller_check.cmake
+# what is wrong once, at the setting's line of that file, and leave no
+# file that dist made before in its dist folder; at a limit it must build,
+# and the program price the largest order to the dollar.
+#   cmake -DSOURCE_DIR=<tree> -DSELLER=<seller.hpp> -DFACTS=<facts.cmake> -DWORK_DIR=<scratch>
+#         -P seller_check.cmake
+# FACTS is the build's reading of SELLER (cmake/seller.cmake).
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -43,8 +46,11 @@ endfunction()
 set(failed 0)
 # Configured with `text`, the build stops and says `says` once, at the
 # line where `mark` stands; and so for each further pair of a mark and
-# what is said there, all in the one configure, down the file.
+# what is said there, all in the one configure, down the file; and what
+# dist made there before is gone.
 function(expect_refused name text mark says)
+  set(earlier ${WORK_DIR}/${name}/build/dist/qdx_1.0-1_amd64.deb)
+  file(WRITE ${earlier} "made for the settings before")
   configure(${name} "${text}" code output)
   # The messages hold ';', so the pairs are read by their argument's
   # number, not as a list.
@@ -67,28 +73,64 @@ function(expect_refused name text mark says)
   if(code EQUAL 0 OR wrong)
     message(SEND_ERROR "${name}: the build did not stop saying, once and in this order,\n"
                        "${wrong}it said (exit ${code}):\n${output}")
+  elseif(EXISTS ${earlier})
+    message(SEND_ERROR "${name}: the refused build left ${earlier}, made before")
   else()
     message(STATUS "refused as it must be, once: ${name}")
   endif()
 endfunction()
 
+# The seller's file with its price list replaced by `rows` and the first
+# copy at 28 dollars, so that the rows below are refused for their own
+# fault whatever the seller's prices are.
+function(with_schedule rows out)
+  string(REGEX REPLACE
+         "\\.schedule = {[ \n]*{[^}]*}([ \n]*,[ \n]*{[^}]*})*[ \n]*,?[ \n]*}" ".schedule = ${rows}"
+         text "${seller}")
+  string(REGEX REPLACE "\\.first_copy_price = [0-9]+" ".first_copy_price = 28" text "${text}")
+  if(text STREQUAL seller)
+    message(FATAL_ERROR "no `.schedule = {...}` in ${SELLER}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 # The price list as the copies of each band, the meaning it had before.
-edited("{{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}}"
-       "{{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8}}" text)
+with_schedule("{{4, 22}, {5, 18}, {10, 15}, {30, 12}, {50, 10}, {65535, 8}}" text)
 expect_refused(copies-per-row "${text}" ".schedule ="
   ".schedule, row 1 {4, 22}: from copy 4; the first row is from copy 2, the copy after the first")
 
 # A row a line, the third dearer than the second: its own line is named.
-edited("{{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}}"
-       "{\n        {2, 22},\n        {6, 18},\n        {11, 19},\n        {21, 12},\n        {51, 10}}"
-       text)
+with_schedule("{\n        {2, 22},\n        {6, 18},\n        {11, 19},\n        {21, 12},\n        {51, 10}}"
+              text)
 expect_refused(rising "${text}" "{11, 19}"
   ".schedule, row 3 {11, 19}: $19 each, above row 2's $18; a row's price is at most the one before it")
 
-# Thirteen rows: one page holds eleven.
-edited("{101, 8}}" "{101, 8}, {111, 8}, {121, 8}, {131, 8}, {141, 8}, {151, 8}, {161, 8}, {171, 8}}" text)
-expect_refused(thirteen-rows "${text}" "{161, 8}"
-  ".schedule, row 12 {161, 8}: 13 rows; at most 11 fit: the largest order's form, a line a row, fills its one sheet of 66 lines with 11")
+# Thirteen rows: one page holds eleven, a row less for the payee's name on
+# a line of its own (past the payment line's 19 characters) and for the
+# buyer's contact line.
+include(${FACTS})
+set(rows_most 11)
+set(took "")
+string(LENGTH "${QDX_PAYEE_NAME}" payee_length)
+if(payee_length GREATER 19)
+  math(EXPR rows_most "${rows_most} - 1")
+  set(took ", .payee_name on a line of its own")
+endif()
+if(NOT "${QDX_BUYER_CONTACT}" STREQUAL "")
+  math(EXPR rows_most "${rows_most} - 1")
+  if(took STREQUAL "")
+    set(took ", .buyer_contact's line")
+  else()
+    string(APPEND took " and .buyer_contact's line")
+  endif()
+endif()
+set(thirteen "{2, 22}, {6, 18}, {11, 15}, {21, 12}, {51, 10}, {101, 8}, {111, 8}, {121, 8}, {131, 8}, {141, 8}, {151, 8}, {161, 8}, {171, 8}")
+string(REGEX MATCHALL "{[^}]*}" first_past "${thirteen}")
+list(GET first_past ${rows_most} first_past)
+math(EXPR first_past_row "${rows_most} + 1")
+with_schedule("{${thirteen}}" text)
+expect_refused(thirteen-rows "${text}" "${first_past}"
+  ".schedule, row ${first_past_row} ${first_past}: 13 rows; at most ${rows_most} fit: the largest order's form, a line a row, fills its one sheet of 66 lines with ${rows_most}${took}")
 
 # A product's name past printable ASCII.
 string(REGEX REPLACE "\\.product = \"[^\"]*\"" ".product = \"Harbor Lédger\"" text "${seller}")
@@ -112,17 +154,64 @@ string(REGEX REPLACE "\\.contact = \"[^\"]*\"" ".contact = \"Fenwick Data Works\
 expect_refused(contact "${text}" ".contact ="
   ".contact: \"Fenwick Data Works\"; a name, a space and an address in <>")
 
-# The largest order one dollar past what its amounts hold, and at it. The
-# shipped copies come to $8,408 and 998 diskettes at $1 to $998; the
-# charge for delivery makes up the rest.
+# The largest order one dollar past what its amounts hold, and at it: its
+# copies as the seller's price list prices them, a diskette each at $1,
+# and the charge for delivery the rest (for the default settings, copies
+# of $8,408, 998 diskettes and a charge of $56,129).
+set(most ${QDX_MAX_COPIES})
+set(copies_amount ${QDX_FIRST_COPY_PRICE})
+set(copy 2)
+set(price 0)
+set(rows ${QDX_SCHEDULE})
+while(copy LESS_EQUAL most)
+  if(rows)
+    list(GET rows 0 row)
+    string(REPLACE ":" ";" row "${row}")
+    list(GET row 0 from)
+    if(from EQUAL copy)
+      list(GET row 1 price)
+      list(REMOVE_AT rows 0)
+    endif()
+  endif()
+  math(EXPR copies_amount "${copies_amount} + ${price}")
+  math(EXPR copy "${copy} + 1")
+endwhile()
+math(EXPR charge "65535 - ${copies_amount} - (${most} - 1)")
+math(EXPR one_past "${charge} + 1")
 string(REGEX REPLACE "\\.additional_diskette_price = [0-9]+" ".additional_diskette_price = 1"
        base "${seller}")
-string(REGEX REPLACE "\\.outside_delivery_charge = [0-9]+" ".outside_delivery_charge = 56130"
+string(REGEX REPLACE "\\.outside_delivery_charge = [0-9]+" ".outside_delivery_charge = ${one_past}"
        text "${base}")
-expect_refused(past-the-limit "${text}" ".max_copies ="
-  ".max_copies: the largest order (999 copies and diskettes, delivered outside Canada and the U.S.A.) comes to $65,536; at most $65,535 fits")
+# Dollars as the message writes them: "$8,408".
+function(dollars n out)
+  set(text "")
+  while(n GREATER_EQUAL 1000)
+    math(EXPR rest "${n} % 1000")
+    math(EXPR n "${n} / 1000")
+    string(LENGTH "${rest}" digits)
+    math(EXPR digits "3 - ${digits}")
+    string(REPEAT "0" ${digits} zeros)
+    set(text ",${zeros}${rest}${text}")
+  endwhile()
+  set(${out} "$${n}${text}" PARENT_SCOPE)
+endfunction()
+math(EXPR extra "${most} - 1")
+dollars(${copies_amount} copies_dollars)
+dollars(${extra} diskettes_dollars)
+dollars(${one_past} charge_dollars)
+set(copies_word copies)
+if(most EQUAL 1)
+  set(copies_word copy)
+endif()
+set(diskettes_word diskettes)
+if(extra EQUAL 1)
+  set(diskettes_word diskette)
+endif()
+# The charge alone tips it: said at its line, with the parts.
+expect_refused(past-the-limit "${text}" ".outside_delivery_charge ="
+  ".outside_delivery_charge: the largest order comes to $65,536: ${most} ${copies_word} for ${copies_dollars}, ${extra} more ${diskettes_word} for ${diskettes_dollars} and delivery outside ${QDX_HOME_REGION} for ${charge_dollars}; at most $65,535 fits")
 
-string(REGEX REPLACE "\\.outside_delivery_charge = [0-9]+" ".outside_delivery_charge = 56129"
+string(REGEX REPLACE "\\.outside_delivery_charge = [0-9]+" ".outside_delivery_charge = ${charge}"
        text "${base}")
 configure(at-the-limit "${text}" code output)
 if(NOT code EQUAL 0)
@@ -131,13 +220,20 @@ else()
   set(build ${WORK_DIR}/at-the-limit/build)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} -j 4 --target qdx
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  file(WRITE ${WORK_DIR}/answers.txt "999\n999\nn\nN\n")
+  file(WRITE ${WORK_DIR}/answers.txt "${most}\n${most}\nn\nN\n")
   execute_process(COMMAND ${build}/qdx INPUT_FILE ${WORK_DIR}/answers.txt
                   OUTPUT_VARIABLE screen RESULT_VARIABLE ran)
+  # The amounts five columns wide, as $65,535 needs.
+  foreach(amount charge copies_amount)
+    string(LENGTH "${${amount}}" digits)
+    math(EXPR digits "5 - ${digits}")
+    string(REPEAT " " ${digits} ${amount}_shown)
+    string(APPEND ${amount}_shown "${${amount}}.00")
+  endforeach()
   string(FIND "${screen}" "Total:   $65535.00 (taxes included)" total)
-  string(FIND "${screen}" "First diskette:   $56129.00" charge)
-  string(FIND "${screen}" "Subtotal:   $ 8408.00" subtotal)
-  if(NOT code EQUAL 0 OR NOT ran EQUAL 0 OR total EQUAL -1 OR charge EQUAL -1 OR subtotal EQUAL -1)
+  string(FIND "${screen}" "First diskette:   $${charge_shown}" charge_at)
+  string(FIND "${screen}" "Subtotal:   $${copies_amount_shown}" subtotal)
+  if(NOT code EQUAL 0 OR NOT ran EQUAL 0 OR total EQUAL -1 OR charge_at EQUAL -1 OR subtotal EQUAL -1)
     message(SEND_ERROR "at-the-limit: not built, or the largest order not priced at $65,535:\n"
                        "${out}\n${screen}")
   else()

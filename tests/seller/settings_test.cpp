@@ -42,6 +42,12 @@ constexpr const char* chars_52 = "A product name of fifty-two characters, all pr
 constexpr const char* chars_53 = "A product name of fifty-three characters, all printab";
 constexpr const char* chars_64 = "A line of sixty-four characters: as long as the form has room...";
 constexpr const char* chars_65 = "A line of sixty-five characters: longer than the form has room...";
+constexpr const char* chars_40 = "Orchard Lane Software and Data Works Inc";
+constexpr const char* chars_41 = "Orchard Lane Software and Data Works, Inc";
+constexpr const char* chars_78 =
+    "Questions? Write to orders@orchard-lane.example or call (250) 555-0199, 9 to 5";
+constexpr const char* chars_79 =
+    "Questions? Write to orders@orchard-lane.example or call (250) 555-0199, 9 to 5.";
 
 // "N <a@b.example>" padded to 201 characters; one past its start, 200.
 constexpr const char* contact_of_201 =
@@ -103,8 +109,26 @@ const Case refused[] = {
      ".contact: \"<orders@fenwick.example>\"; a name, a space and an address in <>, as \"Name <orders@example.org>\""},
     {"ContactWithoutMailbox", __LINE__, with([](Settings& s) { s.contact = "Fenwick <@fenwick.example>"; }), Problem::contact,
      ".contact: \"Fenwick <@fenwick.example>\"; a name, a space and an address in <>, as \"Name <orders@example.org>\""},
-    {"PayeeNameOf20", __LINE__, with([](Settings& s) { s.payee_name = "A name of twenty chr"; }), Problem::payee_name,
-     ".payee_name: 20 characters; 1 to 19 fit the payment line's 79 columns"},
+    {"PayeeNameOf41", __LINE__, with([](Settings& s) { s.payee_name = chars_41; }), Problem::payee_name,
+     ".payee_name: 41 characters; 1 to 40 fit a cheque's payee (up to 19 on the payment line, longer on a line of its own)"},
+    {"PayeeNameOfSpaces", __LINE__, with([](Settings& s) { s.payee_name = "   "; }), Problem::payee_name,
+     ".payee_name: only spaces; 1 to 40 fit a cheque's payee (up to 19 on the payment line, longer on a line of its own)"},
+    {"PayeeStreetOfASpace", __LINE__, with([](Settings& s) { s.payee_street = " "; }), Problem::payee_street,
+     ".payee_street: only spaces; 1 to 64 fit 79 columns after 15 spaces"},
+    {"PayeeTownOfSpaces", __LINE__, with([](Settings& s) { s.payee_town = "      "; }), Problem::payee_town,
+     ".payee_town: only spaces; 1 to 64 fit 79 columns after 15 spaces"},
+    {"PayeePostalOfSpaces", __LINE__, with([](Settings& s) { s.payee_postal = "  "; }), Problem::payee_postal,
+     ".payee_postal: only spaces; 1 to 64 fit 79 columns after 15 spaces"},
+    {"BuyerContactOf79", __LINE__, with([](Settings& s) { s.buyer_contact = chars_79; }), Problem::buyer_contact,
+     ".buyer_contact: 79 characters; 0 to 78 fit a line of the form after a space (0 for none)"},
+    {"BuyerContactOfSpaces", __LINE__, with([](Settings& s) { s.buyer_contact = "  "; }), Problem::buyer_contact,
+     ".buyer_contact: only spaces; 0 to 78 fit a line of the form after a space (0 for none)"},
+    {"HomeRegionEmpty", __LINE__, with([](Settings& s) { s.home_region = ""; }), Problem::home_region,
+     ".home_region: empty; 1 to 58 fit the delivery question's 79 columns with its 21 more"},
+    {"HomeRegionOf59", __LINE__, with([](Settings& s) { s.home_region = chars_65 + 6; }), Problem::home_region,
+     ".home_region: 59 characters; 1 to 58 fit the delivery question's 79 columns with its 21 more"},
+    {"HomeRegionWithATab", __LINE__, with([](Settings& s) { s.home_region = "EU\tUK"; }), Problem::home_region,
+     ".home_region: character 3 is not printable ASCII; texts are printable ASCII, from space to '~'"},
     {"PayeeStreetOf65", __LINE__, with([](Settings& s) { s.payee_street = chars_65; }), Problem::payee_street,
      ".payee_street: 65 characters; 1 to 64 fit 79 columns after 15 spaces"},
     {"PayeeTownOf65", __LINE__, with([](Settings& s) { s.payee_town = chars_65; }), Problem::payee_town,
@@ -165,11 +189,29 @@ const Case refused[] = {
      Problem::additional_diskette_price,
      ".additional_diskette_price: 0 dollars; from 1 to 65535 dollars fit (the program's amounts)"},
     {"LargestOrderOf65536", 0, largest_order_of(65536), Problem::largest_order,
-     ".max_copies: the largest order (999 copies and diskettes, delivered outside Canada and the U.S.A.) "
-     "comes to $65,536; at most $65,535 fits"},
-    {"LargestOrderOf123456", 0, with([](Settings& s) { s.additional_diskette_price = 115; }), Problem::largest_order,
-     ".max_copies: the largest order (999 copies and diskettes, delivered outside Canada and the U.S.A.) "
-     "comes to $123,186; at most $65,535 fits"},
+     ".outside_delivery_charge: the largest order comes to $65,536: 999 copies for $8,408, 998 more diskettes "
+     "for $998 and delivery outside Canada or U.S.A for $56,130; at most $65,535 fits"},
+    {"LargestOrderTippedByTheDiskettes", __LINE__, with([](Settings& s) { s.additional_diskette_price = 115; }),
+     Problem::largest_order,
+     ".additional_diskette_price: the largest order comes to $123,186: 999 copies for $8,408, 998 more diskettes "
+     "for $114,770 and delivery outside Canada or U.S.A for $8; at most $65,535 fits"},
+    {"LargestOrderOfItsCopies", 0, with([](Settings& s) { s.first_copy_price = 99; for (size_t i = 0; i < 6; ++i) s.schedule[i].price = 99; }),
+     Problem::largest_order,
+     ".max_copies: the largest order comes to $99,907: 999 copies for $98,901, 998 more diskettes "
+     "for $998 and delivery outside Canada or U.S.A for $8; at most $65,535 fits"},
+    {"LargestOrderOfBothChargesNeitherAlone", 0, with([](Settings& s) { s.home_region = "Elsewhere"; s.outside_delivery_charge = 40000; s.additional_diskette_price = 30; }),
+     Problem::largest_order,
+     ".max_copies: the largest order comes to $78,348: 999 copies for $8,408, 998 more diskettes "
+     "for $29,940 and delivery outside Elsewhere for $40,000; at most $65,535 fits"},
+    {"ScheduleOf11RowsAndAPayeeOnItsOwnLine", 0, with([](Settings& s) { s.payee_name = chars_40; for (uint16_t i = 6; i < 11; ++i) s.schedule[i] = {static_cast<uint16_t>(101 + i), 8}; }),
+     Problem::schedule, ".schedule, row 11 {111, 8}: 11 rows; at most 10 fit: the largest order's form, a line a row, "
+     "fills its one sheet of 66 lines with 10, .payee_name on a line of its own"},
+    {"ScheduleOf11RowsAndABuyerContact", 0, with([](Settings& s) { s.buyer_contact = "Questions? 555-0100"; for (uint16_t i = 6; i < 11; ++i) s.schedule[i] = {static_cast<uint16_t>(101 + i), 8}; }),
+     Problem::schedule, ".schedule, row 11 {111, 8}: 11 rows; at most 10 fit: the largest order's form, a line a row, "
+     "fills its one sheet of 66 lines with 10, .buyer_contact's line"},
+    {"ScheduleOf10RowsAPayeeOnItsOwnLineAndABuyerContact", 0, with([](Settings& s) { s.payee_name = chars_40; s.buyer_contact = "Questions? 555-0100"; for (uint16_t i = 6; i < 10; ++i) s.schedule[i] = {static_cast<uint16_t>(101 + i), 8}; }),
+     Problem::schedule, ".schedule, row 10 {110, 8}: 10 rows; at most 9 fit: the largest order's form, a line a row, "
+     "fills its one sheet of 66 lines with 9, .payee_name on a line of its own and .buyer_contact's line"},
 };
 
 // At the limits, and values that need no room elsewhere: none refused.
@@ -179,6 +221,16 @@ const Case accepted[] = {
     {"AddressLinesOf64", 0, with([](Settings& s) { s.payee_street = s.payee_town = s.payee_postal = chars_64; }),
      Problem::none, ""},
     {"PayeeNameOf19", 0, with([](Settings& s) { s.payee_name = "A name of nineteen "; }), Problem::none, ""},
+    {"PayeeNameOf40", 0, with([](Settings& s) { s.payee_name = chars_40; }), Problem::none, ""},
+    {"PayeeNameWithASpaceAround", 0, with([](Settings& s) { s.payee_name = " Q "; }), Problem::none, ""},
+    {"BuyerContactOf78", 0, with([](Settings& s) { s.buyer_contact = chars_78; }), Problem::none, ""},
+    {"BuyerContactOf1", 0, with([](Settings& s) { s.buyer_contact = "Q"; }), Problem::none, ""},
+    {"HomeRegionOf58", 0, with([](Settings& s) { s.home_region = chars_65 + 7; }), Problem::none, ""},
+    {"HomeRegionOf1", 0, with([](Settings& s) { s.home_region = "Q"; }), Problem::none, ""},
+    {"ScheduleOf10RowsAndAPayeeOnItsOwnLine", 0, with([](Settings& s) { s.payee_name = chars_40; for (uint16_t i = 6; i < 10; ++i) s.schedule[i] = {static_cast<uint16_t>(101 + i), 8}; }),
+     Problem::none, ""},
+    {"ScheduleOf9RowsAPayeeOnItsOwnLineAndABuyerContact", 0, with([](Settings& s) { s.payee_name = chars_40; s.buyer_contact = chars_78; for (uint16_t i = 6; i < 9; ++i) s.schedule[i] = {static_cast<uint16_t>(101 + i), 8}; }),
+     Problem::none, ""},
     {"VersionOf52WithAProductOf1", 0, with([](Settings& s) { s.product = "Q"; s.version = "1.23456789012345678901234567890123456789012345678901"; }),
      Problem::none, ""},
     {"TextsOfOneCharacter", 0, with([](Settings& s) { s.product = s.payee_name = s.payee_street = s.payee_town = s.payee_postal = "Q"; s.version = "1"; }),

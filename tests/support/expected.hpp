@@ -30,7 +30,8 @@ inline bool default_seller() {
            std::string(s.payee_name) == "Maplewick Softworks" &&
            std::string(s.payee_street) == "Box 1100, 404 Imaginary Lane" &&
            std::string(s.payee_town) == "Nowhereville, Ontario" &&
-           std::string(s.payee_postal) == "Z9Z 9Z9  CANADA" && s.first_copy_price == 28 &&
+           std::string(s.payee_postal) == "Z9Z 9Z9  CANADA" && std::string(s.buyer_contact).empty() &&
+           std::string(s.home_region) == "Canada or U.S.A" && s.first_copy_price == 28 &&
            s.negotiable_over == 200 && s.max_copies == 999 && s.outside_delivery_charge == 8 &&
            s.additional_diskette_price == 1;
 }
@@ -52,7 +53,9 @@ inline const std::string copies_question = crlf + copies_prompt;
 inline std::string diskettes_question(unsigned copies) {
     return "\r\nEnter number of diskettes (1-" + std::to_string(copies) + ") : ";
 }
-inline const std::string delivery_question = "\r\nDeliver to Canada or U.S.A? (Y/N) : ";
+inline const std::string home_region = seller.home_region.text;
+inline const std::string delivery_prompt = "Deliver to " + home_region + "? (Y/N) : ";
+inline const std::string delivery_question = "\r\n" + delivery_prompt;
 inline const std::string print_question = "\r\nPrint Order Form? (Y/N) : ";
 inline const std::string failure = "Cannot read from standard input. Program aborted.\r\n";
 // The form's last bytes.
@@ -168,20 +171,34 @@ inline const std::vector<Typed> typed_worked_example = {
     {copies_prompt, "0"},
     {copies_prompt, "6"},
     {"Enter number of diskettes (1-6) : ", "2"},
-    {"Deliver to Canada or U.S.A? (Y/N) : ", "y"},
+    {delivery_prompt, "y"},
     {"Print Order Form? (Y/N) : ", "n"},
 };
 inline std::vector<std::string> typed_screen() {
     std::vector<std::string> screen = {banner, "", notice, "", copies_prompt + "0", "",
                                        copies_prompt + "6", "",
                                        "Enter number of diskettes (1-6) : 2", "",
-                                       "Deliver to Canada or U.S.A? (Y/N) : y", ""};
+                                       delivery_prompt + "y", ""};
     for (const std::string& l : lines_of(summary(6, 2, 'Y'))) screen.push_back(l);
     screen.push_back("");
     screen.push_back("Print Order Form? (Y/N) : n");
     return screen;
 }
 inline const std::vector<std::string> typed_worked_example_screen = typed_screen();
+
+// Whether the payee's name stands on the payment line: its 79 columns
+// hold the words before it, the name and " and mail to:".
+inline bool payee_on_payment_line() {
+    return std::string(" Please attach Check or Money order payable to ").size() +
+               std::string(seller.payee_name.text).size() + std::string(" and mail to:").size() <=
+           79;
+}
+inline bool buyer_contact_shown() { return *seller.buyer_contact.text != '\0'; }
+// The form's lines after the summary: 10, a line more for the payee's name
+// on a line of its own and one for the buyer's contact line.
+inline size_t lines_below_summary() {
+    return 10u + (payee_on_payment_line() ? 0u : 1u) + (buyer_contact_shown() ? 1u : 0u);
+}
 
 // The printed order form around the given summary, line by line.
 inline std::string form(const std::string& summary) {
@@ -212,12 +229,21 @@ inline std::string form(const std::string& summary) {
     f += " Comments and/or Suggestions:" + sp(2) + u(48) + crlf + crlf;         // 32-33
     f += full + crlf + full + crlf + crlf;                                       // 34-38
     f += summary + crlf + crlf;
-    f += std::string(" Please attach Check or Money order payable to ") + seller.payee_name.text +
-         " and mail to:" + crlf + crlf;
-    for (const char* payee :
+    // The payee on the payment line where its 79 columns hold it, else on
+    // the next line with the words after it.
+    const std::string payment = " Please attach Check or Money order payable to";
+    const std::string payee = seller.payee_name.text;
+    if (payee_on_payment_line())
+        f += payment + " " + payee + " and mail to:" + crlf + crlf;
+    else
+        f += payment + crlf + " " + payee + " and mail to:" + crlf + crlf;
+    for (const char* line :
          {seller.payee_name, seller.payee_street, seller.payee_town, seller.payee_postal})
-        f += sp(15) + payee + crlf;
-    f += crlf + " Thank you for ordering " + page_end;
+        f += sp(15) + line + crlf;
+    f += crlf;
+    // The buyer's contact line, when the seller gives one.
+    if (buyer_contact_shown()) f += std::string(" ") + seller.buyer_contact.text + crlf;
+    f += " Thank you for ordering " + page_end;
     return f;
 }
 

@@ -119,13 +119,30 @@ TEST(WebProgram, ReadsThatWaitGiveTheSameDialogs) {
     }
 }
 
+// What another seller's texts add to the page, at most: each character
+// beyond the default texts' in the module (gzipped, as base64, a byte and
+// a half at most), the product's name four times more and the contact's
+// paragraph with its style in the page itself.
+size_t seller_bytes_beyond_default() {
+    const qdx::Settings& s = expected::seller;
+    auto beyond = [](const char* text, size_t shipped) {
+        const size_t n = std::string(text).size();
+        return n > shipped ? n - shipped : 0;
+    };
+    const size_t product = beyond(s.product, 3), contact = beyond(s.buyer_contact, 0);
+    const size_t texts = 3 * product + beyond(s.version, 3) + beyond(s.payee_name, 19) +
+                         beyond(s.payee_street, 28) + beyond(s.payee_town, 21) +
+                         beyond(s.payee_postal, 15) + beyond(s.home_region, 15) + contact;
+    return texts * 3 / 2 + 4 * product + (contact > 0 ? contact + 64 : 0);
+}
+
 // One file, that asks for nothing else: no source, link or address of any
 // other file or host; one inline script, one inline style, and a policy that
-// lets only them run.
+// lets only them run; 20 KiB from the default settings.
 TEST(WebPage, OneSmallSelfContainedFile) {
     const std::string html = files::read_file(page);
     ASSERT_FALSE(html.empty());
-    EXPECT_LE(html.size(), 20u * 1024u);
+    EXPECT_LE(html.size(), 20u * 1024u + seller_bytes_beyond_default());
     auto count = [&html](const std::string& what) {
         size_t n = 0;
         for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1))
@@ -161,6 +178,23 @@ TEST(WebPage, FirstScreenIsInThePageAsTheProgramWritesIt) {
             shown.replace(at, entity.size(), text);
     EXPECT_EQ(shown, expected::banner + "\n\n" + expected::notice + "\n\n" +
                          expected::copies_prompt);
+}
+
+// How buyers reach the seller, under the dialog, when the seller gives it;
+// nothing in its place when not.
+TEST(WebPage, SaysHowToReachTheSellerWhenTheSellerGivesIt) {
+    const std::string html = files::read_file(page);
+    std::string contact;
+    for (const char c : std::string(expected::seller.buyer_contact.text)) {
+        if (c == '&') contact += "&amp;";
+        else if (c == '<') contact += "&lt;";
+        else if (c == '>') contact += "&gt;";
+        else contact += c;
+    }
+    if (contact.empty())
+        EXPECT_EQ(html.find("id=\"contact\""), std::string::npos);
+    else
+        EXPECT_NE(html.find("<p id=\"contact\">" + contact + "</p>\n</main>"), std::string::npos);
 }
 
 // ---- The page in real browsers ---------------------------------------------
@@ -869,9 +903,23 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
     const std::string summary_tree = out.file("ax-summary.txt");
     EXPECT_NE(ax_line(summary_tree, "#yes\tbutton\t\"Yes\"\t\"Print Order Form? (Y/N)\""), "");
     EXPECT_NE(ax_line(summary_tree, "#no\tbutton\t\"No\"\t\"Print Order Form? (Y/N)\""), "");
-    for (const char* line : {"Subtotal: $134.00", "Total: $135.00, taxes included"})
-        EXPECT_NE(ax_line(summary_tree, std::string("\tStaticText\t\"") + line + "\""), "")
-            << line << " in\n" << summary_tree;
+    // The subtotal and the total as they are said, from the summary's own
+    // lines: "Subtotal: $134.00", "Total: $135.00, taxes included" for the
+    // default settings.
+    size_t summary_amounts = 0;
+    for (const std::string& line : lines_of(summary(6, 2, 'Y'))) {
+        if (line.find('$') == std::string::npos) continue;
+        ++summary_amounts;
+        const std::string label = line.substr(line.find_first_not_of(' '));
+        const size_t figure = line.find_first_not_of(' ', line.find('$') + 1);
+        const std::string amount = line.substr(figure, line.find(' ', figure) - figure);
+        std::string said;
+        if (label.rfind("Subtotal:", 0) == 0) said = "Subtotal: $" + amount;
+        if (label.rfind("Total:", 0) == 0) said = "Total: $" + amount + ", taxes included";
+        if (!said.empty())
+            EXPECT_NE(ax_line(summary_tree, "\tStaticText\t\"" + said + "\""), "")
+                << said << " in\n" << summary_tree;
+    }
     // One text for each of the summary's lines with an amount, and none of
     // its rules or leaders.
     size_t amounts = 0;
@@ -882,7 +930,7 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
         EXPECT_EQ(line.find("--"), std::string::npos) << line;
         EXPECT_EQ(line.find(".."), std::string::npos) << line;
     }
-    EXPECT_EQ(amounts, 7u) << summary_tree;
+    EXPECT_EQ(amounts, summary_amounts) << summary_tree;
     // The end: the box is closed, described by nothing.
     EXPECT_EQ(ax_line(out.file("ax-end.txt"), "#answer\t").find("\t\"Your answer\"\t\"\""),
               std::string("#answer\ttextbox").size())

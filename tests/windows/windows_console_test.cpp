@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "cannot_run.hpp"
 #include "expected.hpp"
 #include "files.hpp"
+#include "held_lock.hpp"
 #include "process.hpp"
 
 namespace {
@@ -49,17 +51,19 @@ void reap(pid_t child, std::chrono::milliseconds patience) {
 
 // qdx.exe run by cmd in a console window: standard input and output are
 // the console, standard error goes to a file, cmd notes the exit code, and
-// what the window shows is read back all the while.
+// what the window shows is read back all the while. `command` runs it
+// otherwise, with qdx_launch there as launch.exe.
 class ConsoleWindow {
 public:
-    ConsoleWindow() {
+    explicit ConsoleWindow(const std::string& command = "qdx.exe 2>err.txt") {
         char name[] = "/tmp/qdx-console-XXXXXX";
         dir_ = mkdtemp(name);
         files::write_file(dir_ + "/qdx.exe", files::read_file(QDX_EXE));
         files::write_file(dir_ + "/screen.exe", files::read_file(QDX_SCREEN));
+        files::write_file(dir_ + "/launch.exe", files::read_file(QDX_LAUNCH));
         files::write_file(dir_ + "/run.bat",
-                          "@echo off\r\nstart /b screen.exe screen.txt rc.txt\r\n"
-                          "qdx.exe 2>err.txt\r\necho %errorlevel% >rc.txt\r\n");
+                          "@echo off\r\nstart /b screen.exe screen.txt rc.txt\r\n" + command +
+                              "\r\necho %errorlevel% >rc.txt\r\n");
         start_display();
         if (display_.empty()) return;
         // wine's own background processes draw its windows on the display
@@ -231,6 +235,66 @@ TEST(WindowsConsole, CtrlZAtAQuestionEndsTheInput) {
     // The question is not asked again.
     EXPECT_EQ(screen[screen.size() - 2], "");
     EXPECT_EQ(screen.back().rfind("Enter number of diskettes (1-6) : ", 0), 0u) << screen.back();
+}
+
+// A form file another program keeps locked, standard error on the console
+// too: the wait's lines start a line of their own. An answer typed at the
+// console was echoed with its Enter, which ended the prompt's line; answers
+// from a pipe left the line open after the prompt.
+TEST(WindowsConsole, TheWaitsNoticeStartsALineOfItsOwn) {
+    if (!console_tools()) QDX_CANNOT_RUN() << "the console tests need Xvfb, xdotool and wineconsole";
+    const std::string print_prompt = "Print Order Form? (Y/N) : ";
+    const std::string waited = "qdx: waiting for the form file, which another program has "
+                               "locked; Ctrl-C stops the wait"
+                               "qdx: the order form was not printed: the form file stayed "
+                               "locked by another program";
+    for (const bool typed : {true, false}) {
+        char name[] = "/tmp/qdx-locked-XXXXXX";
+        const std::string folder = mkdtemp(name);
+        const std::string forms = folder + "/forms.txt";
+        files::write_file(forms, "");
+        files::write_file(folder + "/answers.txt", "6\r\n2\r\ny\r\nY\r\n");
+        HeldLock lock(forms);
+        ASSERT_TRUE(lock.held());
+        std::string windows_folder = "Z:" + folder;  // wine's Z: is the root
+        std::replace(windows_folder.begin(), windows_folder.end(), '/', '\\');
+        const std::string launch =
+            "launch.exe --append " + windows_folder + "\\forms.txt qdx.exe";
+        ConsoleWindow console("set QDX_WAIT_SECONDS=2\r\n" +
+                              (typed ? launch
+                                     : "type " + windows_folder + "\\answers.txt | " + launch));
+        ASSERT_TRUE(console.ready()) << typed;
+        const std::vector<expected::Typed> answers = {
+            {expected::copies_prompt, "6"},
+            {"Enter number of diskettes (1-6) : ", "2"},
+            {"Deliver to Canada or U.S.A? (Y/N) : ", "y"},
+            {print_prompt, "y"},
+        };
+        if (typed)
+            for (const expected::Typed& answer : answers) {
+                ASSERT_TRUE(console.shows(answer.prompt)) << console.last_line();
+                console.type(answer.answer);
+            }
+        EXPECT_EQ(console.exit_code(), 2) << typed;
+        std::vector<std::string> screen = console.screen();
+        size_t at = 0;
+        while (at < screen.size() && screen[at].rfind("Print Order Form?", 0) != 0) ++at;
+        ASSERT_LT(at, screen.size()) << typed;
+        std::string prompt_row = print_prompt + (typed ? "y" : "");
+        while (prompt_row.back() == ' ') prompt_row.pop_back();
+        EXPECT_EQ(screen[at], prompt_row) << typed;
+        // The two lines, wrapped at the window's width, blanks at the ends of
+        // its rows cut.
+        std::string rest, whole = waited;
+        for (size_t row = at + 1; row < screen.size(); ++row) rest += screen[row];
+        std::erase(rest, ' ');
+        std::erase(whole, ' ');
+        EXPECT_EQ(rest, whole) << typed;
+        ASSERT_LT(at + 1, screen.size()) << typed;
+        EXPECT_EQ(screen[at + 1].rfind("qdx: waiting", 0), 0u) << typed;
+        EXPECT_EQ(files::read_file(forms), "") << typed;
+        std::system(("rm -rf " + folder).c_str());
+    }
 }
 
 }  // namespace

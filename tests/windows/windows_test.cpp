@@ -362,6 +362,48 @@ TEST(WindowsProgram, ALockedFormFileIsWaitedForAndSaid) {
     unlink(forms.c_str());
 }
 
+// Standard error on standard output's file (2>&1), the dialog's last
+// prompt unanswered there: the wait's lines start a line of their own, and
+// the dialog's bytes are as they are; a limit not taken is said first, on
+// that line. (At a console, windows_console_test.)
+TEST(WindowsProgram, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
+    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string notice = "qdx: waiting for the form file, which another program has "
+                               "locked; Ctrl-C stops the wait\r\n";
+    for (const std::string limit : {"2", "abc"}) {
+        const std::string forms = temp_path("qdx-forms");
+        files::write_file(forms, form);
+        process::Options o;
+        o.input = printed_order;
+        o.timeout_seconds = 60;
+        o.error_to_output = true;
+        HeldLock lock(forms);
+        ASSERT_TRUE(lock.held());
+        // Held past the limit of 2 s; let go well into the minute's wait.
+        std::thread releaser;
+        if (limit != "2")
+            releaser = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+                lock.release();
+            });
+        const process::Result r =
+            run_windows_appending(o, forms, {"QDX_WAIT_SECONDS=" + limit});
+        if (releaser.joinable()) releaser.join();
+        const std::string setting =
+            limit == "2" ? ""
+                         : "qdx: QDX_WAIT_SECONDS=\"abc\" is not a whole number of seconds from 1"
+                           " to 3600; waiting 60 seconds at most\r\n";
+        const std::string after = limit == "2" ? "qdx: the order form was not printed: the form "
+                                                 "file stayed locked by another program\r\n"
+                                               : "";
+        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y') + "\r\n" + setting + notice + after)
+            << limit;
+        EXPECT_EQ(r.exit_code, limit == "2" ? 2 : 0) << limit;
+        EXPECT_EQ(files::read_file(forms), limit == "2" ? form : form + form) << limit;
+        unlink(forms.c_str());
+    }
+}
+
 // A QDX_WAIT_SECONDS not taken is said when the wait begins, as on POSIX:
 // one too long to be a limit shown as it begins, and one set empty; the
 // wait is then the minute's, and the lock going lets the form through.

@@ -1,0 +1,73 @@
+# Text made to fit a width, for the documents a seller ships.
+#
+# qdx_wrap(TEXT WIDTH INDENT OUT): the words of TEXT on lines of at most
+# WIDTH characters, each after INDENT (a package's description).
+#
+# qdx_fit_paragraphs(FILE WIDTH): every paragraph of FILE (lines between
+# blank ones) with a line longer than WIDTH filled anew to WIDTH, so that a
+# long product's name or a long payee keeps a README within its columns;
+# the paragraphs that fit, and every indented block, list, rule and
+# underlined title, stay as they are written.
+function(qdx_wrap text width indent out)
+  string(REPLACE " " ";" words "${text}")
+  set(lines "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${indent}${line} ${word}" length)
+    if(line STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER width)
+      string(APPEND lines "${indent}${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${out} "${lines}${indent}${line}\n" PARENT_SCOPE)
+endfunction()
+
+function(qdx_fit_paragraphs file width)
+  file(READ "${file}" text)
+  # A list of lines: the characters that a CMake list treats as its own
+  # held out of the way.
+  string(REPLACE ";" "<qdx-semicolon>" text "${text}")
+  string(REPLACE "[" "<qdx-open>" text "${text}")
+  string(REPLACE "]" "<qdx-close>" text "${text}")
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(out "")
+  set(paragraph "")
+  set(too_long FALSE)
+  set(as_written FALSE)
+  list(APPEND lines "")
+  foreach(line IN LISTS lines)
+    if(NOT line STREQUAL "")
+      list(APPEND paragraph "${line}")
+      string(LENGTH "${line}" length)
+      if(length GREATER width)
+        set(too_long TRUE)
+      endif()
+      if(line MATCHES "^( |- |==|--)")
+        set(as_written TRUE)
+      endif()
+      continue()
+    endif()
+    if(too_long AND NOT as_written)
+      list(JOIN paragraph " " words)
+      qdx_wrap("${words}" ${width} "" filled)
+      string(APPEND out "${filled}")
+    elseif(NOT paragraph STREQUAL "")
+      list(JOIN paragraph "\n" written)
+      string(APPEND out "${written}\n")
+    endif()
+    string(APPEND out "\n")
+    set(paragraph "")
+    set(too_long FALSE)
+    set(as_written FALSE)
+  endforeach()
+  string(REGEX REPLACE "\n\n$" "\n" out "${out}")
+  string(REPLACE "<qdx-semicolon>" ";" out "${out}")
+  string(REPLACE "<qdx-open>" "[" out "${out}")
+  string(REPLACE "<qdx-close>" "]" out "${out}")
+  file(WRITE "${file}" "${out}")
+endfunction()
