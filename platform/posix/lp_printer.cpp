@@ -43,15 +43,19 @@ Spooler spooler{-1, -1, -1, hosted::all_written};
 volatile sig_atomic_t lp_group = 0;
 
 // Kills lp and everything in its group outright: it might try to reach
-// the spooler again to cancel its job. lp itself is reaped.
-void end_lp(int* status) {
+// the spooler again to cancel its job. lp itself is reaped: whether it
+// was, its status given.
+bool end_lp(int* status) {
     const pid_t group = static_cast<pid_t>(lp_group);
-    if (group <= 0) return;
+    if (group <= 0) return false;
     kill(-group, SIGKILL);
     int ignored = 0;
-    while (waitpid(group, status != nullptr ? status : &ignored, 0) < 0 && errno == EINTR) {
+    pid_t reaped;
+    while ((reaped = waitpid(group, status != nullptr ? status : &ignored, 0)) < 0 &&
+           errno == EINTR) {
     }
     lp_group = 0;
+    return reaped == group;
 }
 
 // The signals that end the program, while lp may run.
@@ -182,7 +186,9 @@ LpEnd wait_for_lp(int* status) {
     const int error = errno;
     sigaction(SIGCHLD, &before, nullptr);
     errno = error;
-    if (end == LpEnd::not_answering) end_lp(status);
+    // An lp that ended by itself as the limit came, before the kill, did
+    // answer: what it said stands.
+    if (end == LpEnd::not_answering && end_lp(status) && WIFEXITED(*status)) end = LpEnd::ended;
     return end;
 }
 

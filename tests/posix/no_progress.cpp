@@ -15,7 +15,9 @@
 // most, and none until 600 ms after the last that took some, waiting until
 // a signal breaks in, as a slow printer; with a "g", a hang-up comes the
 // moment a handler of it is set (SIGHUP then raised), as the terminal of a
-// run started with nohup may go at any time.
+// run started with nohup may go at any time; with a "w", a look at a
+// child's end (waitpid with WNOHANG) never sees it ended, as when lp ends
+// just after each look.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -165,4 +168,9 @@ extern "C" int sigaction(int sig, const struct sigaction* act, struct sigaction*
         act->sa_handler != SIG_DFL && faked('g'))
         raise(SIGHUP);
     return result;
+}
+
+extern "C" pid_t waitpid(pid_t pid, int* status, int options) {
+    if ((options & WNOHANG) != 0 && faked('w')) return 0;
+    return static_cast<pid_t>(syscall(SYS_wait4, pid, status, options, nullptr));
 }
