@@ -245,7 +245,7 @@ in_parts() {
 install_all() {
   install_missing cmake g++ make googletest libgtest-dev cups cups-client cups-bsd libunicorn-dev \
     dosbox clang llvm binutils lld binaryen esbuild valgrind strace python3 g++-mingw-w64-x86-64 wine \
-    wine64 xvfb xdotool ghostscript poppler-utils unzip build-essential dpkg-dev debhelper lintian \
+    wine64 xvfb xdotool orca at-spi2-core dbus-x11 speech-dispatcher ghostscript poppler-utils unzip build-essential dpkg-dev debhelper lintian \
     groff man-db chromium firefox-esr webkit2gtk-driver python3-gi gir1.2-webkit2-4.1 ||
     { echo "cannot install the packages the tests need"; return 1; }
   # node and npm run the web tests; any recent ones will do.

@@ -21,6 +21,7 @@
   const choices = $('choices');
   const hint = $('hint');
   const asked = $('q');
+  const said = $('said');
   const endButtons = $('end');
 
   const latin1 = (bytes) => {
@@ -56,6 +57,15 @@
   // out with the few lines of its block, not with every line before it.
   let block = transcript;
   let blockLines = 0;
+  // What a screen reader is told, apart from the log (which is not read as
+  // it grows: a browser may give its whole text as new at each line): the
+  // lines shown since the program last waited, each as it is said, told
+  // when it waits again; the answer as typed, not its question again.
+  let heard = [];
+  let lineText = '';
+  let questionSaid = false;  // the focus came with the question as its name
+  let started = false;
+  const firstQuestion = asked.textContent;
 
   const span = (className, text) => {
     const s = document.createElement('span');
@@ -120,7 +130,23 @@
       : document.createTextNode(text));
     if (!lineOpen) lineStart = tableLine || piece;
     lineOpen = text[text.length - 1] !== '\n';
-    if (tableLine && !lineOpen) layOutTableLine(tableLine);
+    lineText += text;
+    if (lineOpen) return;
+    if (tableLine) layOutTableLine(tableLine);
+    const line = tableLine ? tableLine.dataset.say : lineText.trim();
+    lineText = '';
+    if (line) heard.push(line);
+  }
+
+  // The lines are told at once, a new paragraph in the live region, each
+  // line a sentence of its own: a reader keeps only the last of several
+  // changes to one region made together, and says several regions
+  // changed together in any order. Of a long paste, the last lines.
+  function tell(lines) {
+    if (!lines.length) return;
+    const told = document.createElement('p');
+    told.textContent = lines.slice(-24).map((l) => (/[.:?!]$/.test(l) ? l : l + '.')).join('\n');
+    said.replaceChildren(told);
   }
 
   function show(text, className) {
@@ -271,6 +297,9 @@
         ? letters[1] + ' for yes or ' + letters[2] + ' for no.'
         : 'a whole number from ' + number[1] + ' to ' + number[2] + '.');
     answer.setAttribute('aria-invalid', hint.textContent !== '');
+    // The hint is the box's description, and told with the lines: not
+    // every browser tells a reader that a description has changed.
+    if (hint.textContent !== '') heard.push(hint.textContent);
   }
 
   const io = (r) => ({
@@ -291,6 +320,14 @@
       const got = take(r, count);
       if (got !== null) return got;
       question(r);
+      // The question is told, unless the focus comes to the box now: its
+      // name is the question, said as the focus comes.
+      if (document.activeElement === answer && !questionSaid && lineText.trim())
+        heard.push(lineText.trim());
+      lineText = '';
+      questionSaid = false;
+      tell(heard);
+      heard = [];
       answer.disabled = false;
       answer.focus({ preventScroll: true });
       answerForm.dataset.waiting = 'yes';
@@ -434,6 +471,10 @@
     answer.removeAttribute('aria-invalid');
   }
 
+  // After the browser has drawn a frame, and told a reader what changed.
+  const nextFrame = () =>
+    new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+
   async function start() {
     const r = newRun();
     // The first run finds its first screen in the page already, and what
@@ -447,16 +488,28 @@
       answer.value = '';
     }
     run = r;
+    heard = [];
+    lineText = '';
     r.lines = early.splice(0);
     r.slice = now();
     tableLine = null;
     formArea.textContent = '';
     status.textContent = '';
     delete status.dataset.exitCode;
+    status.hidden = true;
     printButton.hidden = true;
     // Start again is there all through the order.
-    againButton.hidden = answer.disabled = sendButton.hidden = false;
+    againButton.hidden = answer.disabled = sendButton.hidden = answerForm.hidden = false;
     delete answerForm.dataset.waiting;
+    // Started again: the focus is in the box, named by the first question
+    // (a reader says it as the focus comes; the dialog does not tell it
+    // again).
+    if (started) {
+      asked.textContent = firstQuestion;
+      answer.focus({ preventScroll: true });
+    }
+    questionSaid = started;
+    started = true;
     if (compiled === null) {
       try {
         // The module is in the page gzipped, as base64. The first screen
@@ -474,6 +527,7 @@
         // words, with the other ways to order, as without JavaScript.
         close(r);
         answerForm.hidden = transcript.hidden = againButton.hidden = true;
+        status.hidden = false;
         status.innerHTML = 'This browser cannot run this page.' +
           document.querySelector('noscript').textContent.replace(/<p>[^.]*\.|<\/p>/g, '');
         status.dataset.exitCode = 'none';
@@ -488,18 +542,29 @@
       show('The program failed: ' + e + '\n', 'err');
     }
     if (r !== run) return;
-    close(r);
-    status.dataset.exitCode = String(code);
+    // The end is said where the buyer is, before anything else: the
+    // outcome is the name of what has the focus, and the box is closed
+    // only then (a box closed with the focus in it sends a reader back to
+    // it). The print button is the next stop, and nothing is started again
+    // by one more Enter.
     status.textContent = ended(r, code);
+    status.hidden = false;
+    printButton.hidden = r.form.length === 0;
+    status.focus({ preventScroll: true });
+    close(r);
+    heard = [];
+    // The box goes once the browser has told of the focus's move (else a
+    // reader would follow the box's going, and not the focus), and with
+    // it what the box last held.
+    await nextFrame();
+    if (r !== run) return;
+    answerForm.hidden = true;
+    status.dataset.exitCode = String(code);
     if (r.form.length !== 0) {
       layOutForm(r);
-      printButton.hidden = false;
       // The buyer asked for the form to be printed.
       window.print();
     }
-    // The end is said where the buyer is; the print button is the next
-    // stop, and nothing is started again by one more Enter.
-    status.focus({ preventScroll: true });
     revealLater();
   }
 

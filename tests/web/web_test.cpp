@@ -503,7 +503,6 @@ TEST_P(Browser, ABuyerOnAPhone) {
         const std::string what = "look " + std::to_string(i) + ": " + look;
         EXPECT_GE(look_value(look, "prompt"), 16) << what;
         EXPECT_GE(look_value(look, "boxFont"), 16) << what;
-        EXPECT_GE(look_value(look, "box"), 44) << what;
         EXPECT_EQ(look_value(look, "overflow"), 0) << what;
         EXPECT_EQ(look_value(look, "inView"), 1) << what;
         if (look_value(look, "buttons") > 0) EXPECT_GE(look_value(look, "buttons"), 44) << what;
@@ -512,12 +511,14 @@ TEST_P(Browser, ABuyerOnAPhone) {
             EXPECT_LE(look_value(look, "amountsRight"), look_value(look, "width")) << what;
         }
         EXPECT_GE(look_value(look, "targetsApart"), 8) << what;
-        if (i == 10 || i == 15) {  // the dialog has ended: the box closed
+        if (i == 10 || i == 15) {  // the dialog has ended: the box gone
             EXPECT_EQ(look_text(look, "focus"), "status") << what;
             EXPECT_EQ(look_value(look, "send"), 0) << what;
+            EXPECT_EQ(look_value(look, "box"), 0) << what;
             EXPECT_EQ(look_value(look, "endInView"), 1) << what;
             continue;
         }
+        EXPECT_GE(look_value(look, "box"), 44) << what;
         EXPECT_EQ(look_value(look, "questionInView"), 1) << what;
         EXPECT_EQ(look_value(look, "hintInView"), 1) << what;
         EXPECT_GE(look_value(look, "send"), 44) << what;
@@ -855,11 +856,12 @@ std::string question_text(std::string prompt) {
 }
 
 // What a screen reader is given, from Chromium's accessibility tree: the
-// answer box named "Your answer" and described by the question that waits,
-// and by the hint once an answer was not taken, marked invalid until one
-// is; the hint a live region from the start; Send, Yes and No described by
-// the question too; each summary line one text, as it is said, no rule or
-// dot leader read. axe-core finds nothing at any step.
+// answer box named by the question that waits, and described by the hint
+// once an answer was not taken, marked invalid until one is; the log not
+// read as it grows, what is told a live region of its own from the start;
+// Send, Yes and No described by the question too; each summary line one
+// text, as it is said, no rule or dot leader read; at the end the focus on
+// what says the outcome. axe-core finds nothing at any step.
 TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
     const Engine& engine = GetParam();
     if (std::string(engine.name) != "chromium") GTEST_SKIP() << "Chromium's tree alone is read";
@@ -873,22 +875,25 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
                           out.path),
               "");
     const std::string hint = "Not taken: a whole number from 1 to " + most_text + ".";
-    auto box = [](const std::string& description, bool invalid) {
-        return "#answer\ttextbox\t\"Your answer\"\t\"" + description + "\"\tinvalid=" +
+    auto box = [](const std::string& name, const std::string& description, bool invalid) {
+        return "#answer\ttextbox\t\"" + name + "\"\t\"" + description + "\"\tinvalid=" +
                (invalid ? "true" : "false");
     };
     const std::string copies = question_text(copies_question);
-    for (const auto& [step, description, invalid] :
-         {std::tuple<std::string, std::string, bool>{"start", copies, false},
-          {"refused", copies + " " + hint, true},
-          {"again", copies + " " + hint, true},
-          {"taken", question_text(diskettes_question(6)), false},
-          {"summary", question_text(print_question), false}}) {
+    for (const auto& [step, name, description, invalid] :
+         {std::tuple<std::string, std::string, std::string, bool>{"start", copies, "", false},
+          {"refused", copies, hint, true},
+          {"again", copies, hint, true},
+          {"taken", question_text(diskettes_question(6)), "", false},
+          {"summary", question_text(print_question), "", false}}) {
         const std::string tree = out.file("ax-" + step + ".txt");
-        EXPECT_EQ(ax_line(tree, "#answer\t").rfind(box(description, invalid), 0), 0u)
+        EXPECT_EQ(ax_line(tree, "#answer\t").rfind(box(name, description, invalid), 0), 0u)
             << step << ": " << ax_line(tree, "#answer\t");
-        EXPECT_NE(ax_line(tree, "#hint\tstatus\t").find("live=polite"), std::string::npos)
+        EXPECT_NE(ax_line(tree, "#said\t").find("live=polite"), std::string::npos)
             << step << ": " << tree;
+        EXPECT_NE(ax_line(tree, "#transcript\tlog\t"), "") << step << ": " << tree;
+        EXPECT_EQ(ax_line(tree, "#transcript\t").find("live=polite"), std::string::npos)
+            << step << ": " << ax_line(tree, "#transcript\t");
         EXPECT_EQ(ax_line(tree, "#send\tbutton\t\"Send\"\t\"" + question_text(step == "summary"
                                                                            ? print_question
                                                                        : step == "taken"
@@ -921,20 +926,26 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
                 << said << " in\n" << summary_tree;
     }
     // One text for each of the summary's lines with an amount, and none of
-    // its rules or leaders.
+    // its rules or leaders (what is told, its lines together, aside).
     size_t amounts = 0;
     std::istringstream lines(summary_tree);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("\tStaticText\t", 0) != 0) continue;
+        if (line.rfind("\tStaticText\t", 0) != 0 || line.find("\\n") != std::string::npos) continue;
         if (line.find("$") != std::string::npos) ++amounts;
         EXPECT_EQ(line.find("--"), std::string::npos) << line;
         EXPECT_EQ(line.find(".."), std::string::npos) << line;
     }
     EXPECT_EQ(amounts, summary_amounts) << summary_tree;
-    // The end: the box is closed, described by nothing.
-    EXPECT_EQ(ax_line(out.file("ax-end.txt"), "#answer\t").find("\t\"Your answer\"\t\"\""),
-              std::string("#answer\ttextbox").size())
-        << ax_line(out.file("ax-end.txt"), "#answer\t");
+    // The end: the box is gone; the focus on the outcome, which is its
+    // name.
+    const std::string end_tree = out.file("ax-end.txt");
+    EXPECT_EQ(ax_line(end_tree, "#answer\t"), "");
+    EXPECT_EQ(ax_line(end_tree, "#status\t")
+                  .rfind("#status\theading\t\"No order form was printed.", 0),
+              0u)
+        << ax_line(end_tree, "#status\t");
+    EXPECT_NE(ax_line(end_tree, "#status\t").find("focused=true"), std::string::npos)
+        << ax_line(end_tree, "#status\t");
     for (const char* step : {"start", "refused", "summary", "end"})
         EXPECT_EQ(out.file(std::string("axe-") + step + ".txt"), "") << step;
     EXPECT_EQ(out.file("errors.txt"), "");
@@ -1018,5 +1029,195 @@ INSTANTIATE_TEST_SUITE_P(
                       Engine{"firefox", {"firefox-esr"}, false},
                       Engine{"webkit", {"WebKitWebDriver", "Xvfb", "/usr/bin/python3"}, true}),
     [](const ::testing::TestParamInfo<Engine>& info) { return std::string(info.param.name); });
+
+// ---- What a screen reader says ----------------------------------------------
+
+// Orca, headless, hearing the page in a real browser as a buyer types:
+// tests/web/speech.cjs runs it on a display and buses of its own and
+// writes down each utterance. One Orca at a time on a machine (it will not
+// start beside another): a lock around the run.
+struct Reader {
+    const char* name;
+    std::vector<std::string> tools;
+};
+
+void PrintTo(const Reader& reader, std::ostream* os) { *os << reader.name; }
+
+class Speech : public ::testing::TestWithParam<Reader> {};
+
+// Each utterance of OUT/said-NAME.txt, in the lines it has (the page ends
+// a line that has no stop of its own with one).
+std::vector<std::vector<std::string>> utterances(const std::string& said) {
+    std::vector<std::vector<std::string>> all;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> sentences(1);
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                if (line[++i] == 'n') sentences.emplace_back();
+                else sentences.back() += line[i];
+            } else {
+                sentences.back() += line[i];
+            }
+        }
+        all.push_back(sentences);
+    }
+    return all;
+}
+
+// How many utterances or sentences in them say `text` (all of it, or with
+// the stop the page adds).
+size_t times_said(const std::vector<std::vector<std::string>>& said, const std::string& text) {
+    size_t n = 0;
+    for (const auto& u : said)
+        for (const std::string& s : u) n += s == text || s == text + ".";
+    return n;
+}
+
+std::string joined(const std::vector<std::vector<std::string>>& said) {
+    std::string s;
+    for (const auto& u : said) {
+        for (const std::string& sentence : u) s += sentence + " | ";
+        s += "\n";
+    }
+    return s;
+}
+
+// The summary's lines as a reader is told them, from the summary the
+// settings give: the label, its amount, and what follows the amount in
+// brackets after a comma; no rule and no dot leader.
+std::vector<std::string> summary_as_said(const std::string& summary) {
+    std::vector<std::string> said;
+    for (const std::string& line : expected::lines_of(summary)) {
+        const size_t dollar = line.rfind("   $");
+        if (dollar == std::string::npos) continue;
+        std::string label = std::regex_replace(line.substr(0, dollar), std::regex("[ .]+$"), "");
+        label = std::regex_replace(std::regex_replace(label, std::regex("^ +"), ""),
+                                   std::regex(" +"), " ");
+        std::smatch m;
+        const std::string rest = line.substr(dollar + 3);
+        std::regex_match(rest, m, std::regex("(\\$ *\\S*) *(?:\\((.*)\\))?"));
+        const std::string amount = std::regex_replace(m[1].str(), std::regex(" "), "");
+        said.push_back(label + (label.back() == ':' ? " " : ": ") + amount +
+                       (m[2].matched ? ", " + m[2].str() : ""));
+    }
+    return said;
+}
+
+// A whole order typed key by key, a refused answer first, then Start
+// again: each answer, question and hint is said once, the summary's lines
+// once each and in their order, apart; the log is not read again, nor is
+// it named at each update; at the end the outcome is the first thing
+// said, and no old question after it; after Start again the first
+// question is said once.
+TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
+    const Reader& reader = GetParam();
+#ifdef QDX_REQUIRE_ALL
+    for (const std::string& tool : reader.tools)
+        if (!process::on_path(tool))
+            FAIL() << reader.name << " with a screen reader needs " << tool;
+#else
+    for (const std::string& tool : reader.tools)
+        if (!process::on_path(tool))
+            GTEST_SKIP() << "no " << tool << ": what a screen reader says is not tested (install "
+                         << "orca, at-spi2-core, xdotool and xvfb)";
+#endif
+    using namespace expected;
+    OutDir out;
+    char name[] = "/tmp/qdx-speech-steps-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    files::write_file(name, "type abc\nsaid refused\ntype 6\nsaid copies\ntype 2\nsaid diskettes\n"
+                            "type y\nsaid summary\ntype n\nend\nsaid end\nkey Tab\nsaid tab\n"
+                            "key Return\nwait\nsaid again\n");
+    process::Options o;
+    o.args = {"/tmp/qdx-orca.lock", node, QDX_SOURCE_DIR "/tests/web/speech.cjs",
+              reader.name, page, name, out.path};
+    o.timeout_seconds = 300;
+    o.env = {"NODE_PATH=" QDX_NODE_MODULES};
+    for (const char* v : {"HOME", "PATH", "TMPDIR", "USER"})
+        if (const char* value = std::getenv(v)) o.env.push_back(std::string(v) + "=" + value);
+    const process::Result r = process::run(o, "/usr/bin/flock");
+    unlink(name);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(out.file("errors.txt"), "");
+
+    auto said = [&out](const std::string& step) {
+        return utterances(out.file("said-" + step + ".txt"));
+    };
+    auto question = [](const std::string& prompt) {
+        return std::regex_replace(prompt, std::regex("^\r\n| +$"), "");
+    };
+    const std::string copies = question(copies_question);
+    const std::string diskettes = question(diskettes_question(6));
+    const std::string delivery = question(delivery_question);
+    const std::string print = question(print_question);
+    const std::string hint = "Not taken: a whole number from 1 to " + most_text + ".";
+    // Nothing is read again: no banner, no answer of an earlier question,
+    // no update named after the log.
+    for (const std::string step : {"refused", "copies", "diskettes", "summary", "end"}) {
+        const auto s = said(step);
+        const std::string all = joined(s);
+        std::cout << reader.name << ", " << step << ":\n" << all;
+        EXPECT_EQ(all.find(banner), std::string::npos) << step << ":\n" << all;
+        EXPECT_EQ(all.find("The order dialog"), std::string::npos) << step << ":\n" << all;
+    }
+    // The refused answer, its hint and the question asked again, once.
+    const auto refused = said("refused");
+    EXPECT_EQ(times_said(refused, "abc"), 1u) << joined(refused);
+    EXPECT_EQ(times_said(refused, copies), 1u) << joined(refused);
+    // The hint is told with the lines; Chromium has a reader also say the
+    // box's description as it changes.
+    EXPECT_GE(times_said(refused, hint), 1u) << joined(refused);
+    EXPECT_LE(times_said(refused, hint), std::string(reader.name) == "chromium" ? 2u : 1u)
+        << joined(refused);
+    // Each answer taken and the next question, once, in that order.
+    for (const auto& [step, answer, next] :
+         {std::tuple<std::string, std::string, std::string>{"copies", "6", diskettes},
+          {"diskettes", "2", delivery}}) {
+        const auto s = said(step);
+        EXPECT_EQ(times_said(s, answer), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(times_said(s, next), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(joined(s).find(hint), std::string::npos) << step << ":\n" << joined(s);
+    }
+    // The summary: each line once, in its order, each a sentence of its
+    // own, then the print question.
+    const auto summary_said = said("summary");
+    std::vector<std::string> sentences;
+    for (const auto& u : summary_said) sentences.insert(sentences.end(), u.begin(), u.end());
+    std::vector<std::string> wanted = {"y"};
+    for (const std::string& line : summary_as_said(summary(6, 2, 'Y'))) wanted.push_back(line);
+    wanted.push_back(print);
+    size_t at = 0;
+    for (const std::string& line : wanted) {
+        size_t found = at;
+        while (found < sentences.size() && sentences[found] != line &&
+               sentences[found] != line + ".")
+            ++found;
+        EXPECT_LT(found, sentences.size()) << "\"" << line << "\" not said, or not in order:\n"
+                                           << joined(summary_said);
+        if (found < sentences.size()) at = found + 1;
+        EXPECT_EQ(times_said(summary_said, line), 1u) << line << ":\n" << joined(summary_said);
+    }
+    // The end: the outcome first; no question after it.
+    const auto end = said("end");
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end[0][0].rfind("No order form was printed.", 0), 0u) << joined(end);
+    for (const std::string& q : {copies, diskettes, delivery, print})
+        EXPECT_EQ(joined(end).find(q), std::string::npos) << joined(end);
+    // Start again: the first question once (as the box's name, or as the
+    // dialog asks it).
+    const std::string again = joined(said("again"));
+    const std::string named = std::regex_replace(copies, std::regex(" :$"), "");
+    EXPECT_NE(again.find(named), std::string::npos) << again;
+    EXPECT_EQ(again.find(named), again.rfind(named)) << again;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orca, Speech,
+    ::testing::Values(
+        Reader{"chromium", {"chromium", "orca", "Xvfb", "xdotool", "dbus-daemon", "flock"}},
+        Reader{"firefox", {"firefox-esr", "orca", "Xvfb", "xdotool", "dbus-daemon", "flock"}}),
+    [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -37,7 +37,7 @@ def evaluate(script, then):
 def step():
     """Sends the next answer when the program waits, prints once it ended."""
     probe = ("(function () { const f = document.getElementById('answer-form');"
-             " if (document.getElementById('status').textContent !== '') return 'ended';"
+             " if (document.getElementById('status').dataset.exitCode !== undefined) return 'ended';"
              " return f.dataset.waiting === 'yes' ? 'waiting' : 'busy'; })()")
 
     def seen(value):
