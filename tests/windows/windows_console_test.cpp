@@ -267,7 +267,7 @@ TEST(WindowsConsole, TheWaitsNoticeStartsALineOfItsOwn) {
         const std::vector<expected::Typed> answers = {
             {expected::copies_prompt, "6"},
             {"Enter number of diskettes (1-6) : ", "2"},
-            {"Deliver to Canada or U.S.A? (Y/N) : ", "y"},
+            {expected::delivery_prompt, "y"},
             {print_prompt, "y"},
         };
         if (typed)
