@@ -507,6 +507,9 @@ timed_stage() {
   # The tests of stage 3 that hold a figure of time (CTest's label timed),
   # one at a time.
   built linux && run_tests linux-timed "$out/linux" -L '^timed$'
+  # and those of another seller's own tree, where stage 5b built it.
+  [ ! -f "$out/other-tree-linux/CTestTestfile.cmake" ] ||
+    run_tests other-tree-linux-timed "$out/other-tree-linux" -L '^timed$'
 }
 stage timed "10. The tests that hold a time, alone" alone timed_stage
 

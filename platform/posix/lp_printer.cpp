@@ -43,15 +43,19 @@ Spooler spooler{-1, -1, -1, hosted::all_written};
 volatile sig_atomic_t lp_group = 0;
 
 // Kills lp and everything in its group outright: it might try to reach
-// the spooler again to cancel its job. lp itself is reaped.
-void end_lp(int* status) {
+// the spooler again to cancel its job. lp itself is reaped: whether it
+// was, its status given.
+bool end_lp(int* status) {
     const pid_t group = static_cast<pid_t>(lp_group);
-    if (group <= 0) return;
+    if (group <= 0) return false;
     kill(-group, SIGKILL);
     int ignored = 0;
-    while (waitpid(group, status != nullptr ? status : &ignored, 0) < 0 && errno == EINTR) {
+    pid_t reaped;
+    while ((reaped = waitpid(group, status != nullptr ? status : &ignored, 0)) < 0 &&
+           errno == EINTR) {
     }
     lp_group = 0;
+    return reaped == group;
 }
 
 // The signals that end the program, while lp may run.
@@ -75,15 +79,16 @@ void end_with_lp(int sig) {
 }
 
 // From before lp starts to the program's end; a signal the program was
-// started with ignored stays ignored.
+// started with ignored stays ignored, never handled for a moment (a
+// hang-up in that moment would end a run started with nohup).
 void end_lp_at_ending_signals() {
     struct sigaction handler {};
     handler.sa_handler = end_with_lp;
     ending_signal_mask(&handler.sa_mask);
     for (const int sig : ending_signals) {
         struct sigaction before;
-        if (sigaction(sig, &handler, &before) == 0 && before.sa_handler == SIG_IGN)
-            sigaction(sig, &before, nullptr);
+        if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(sig, &handler, nullptr);
     }
 }
 
@@ -181,7 +186,9 @@ LpEnd wait_for_lp(int* status) {
     const int error = errno;
     sigaction(SIGCHLD, &before, nullptr);
     errno = error;
-    if (end == LpEnd::not_answering) end_lp(status);
+    // An lp that ended by itself as the limit came, before the kill, did
+    // answer: what it said stands.
+    if (end == LpEnd::not_answering && end_lp(status) && WIFEXITED(*status)) end = LpEnd::ended;
     return end;
 }
 

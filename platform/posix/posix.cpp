@@ -224,7 +224,13 @@ bool hosted::form_file::cut_back(uint64_t length) {
     return true;
 }
 
+// flock's lock is the open file's, not the process's: where the caller
+// keeps fd 4 open after the run (`{ qdx; ...; } 4>>forms.txt`, a shell's
+// `exec 4>>forms.txt`), the close alone would leave it held, keeping every
+// other program that takes it out of the file. So it is let go first, the
+// record lock still held until the close.
 hosted::WriteResult hosted::form_file::close() {
+    flock(printer_fd, LOCK_UN);
     if (::close(printer_fd) != 0)
         return {WriteResult::Outcome::close_failed, static_cast<uint32_t>(errno)};
     return all_written;

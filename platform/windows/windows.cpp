@@ -232,10 +232,16 @@ hosted::WriteResult hosted::close_fd4() { return close_form_file(); }
 
 void hosted::exit_program(uint8_t exit_code) { ExitProcess(exit_code); }
 
+// The value whole, however long (an environment value holds at most 32,767
+// characters), so that one too long to be a limit is said as it begins;
+// and one set empty, which gives 0 as a missing one does, is said too.
 uint32_t hosted::wait_limit_ms() {
-    char seconds[16];
+    static char seconds[32768];
+    seconds[0] = '\0';
+    SetLastError(ERROR_SUCCESS);
     const DWORD n = GetEnvironmentVariableA("QDX_WAIT_SECONDS", seconds, sizeof seconds);
-    return limit_from(n != 0 && n < sizeof seconds ? seconds : nullptr);
+    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return limit_from(nullptr);
+    return limit_from(n < sizeof seconds ? seconds : "");
 }
 
 // At a console the cursor tells where the line stands: an answer typed

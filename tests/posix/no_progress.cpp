@@ -13,15 +13,22 @@
 // given and every later one waits until a signal breaks in, as a printer
 // that runs out of paper; with a "d", a write to fd 4 takes 500 bytes at
 // most, and none until 600 ms after the last that took some, waiting until
-// a signal breaks in, as a slow printer.
+// a signal breaks in, as a slow printer; with a "g", a hang-up comes the
+// moment a handler of it is set (SIGHUP then raised), as the terminal of a
+// run started with nohup may go at any time; with a "w", a look at a
+// child's end (waitpid with WNOHANG) never sees it ended, as when lp ends
+// just after each look.
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -151,4 +158,19 @@ extern "C" int close(int fd) {
         return -1;
     }
     return closed;
+}
+
+extern "C" int sigaction(int sig, const struct sigaction* act, struct sigaction* before) {
+    using Real = int (*)(int, const struct sigaction*, struct sigaction*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "sigaction"));
+    const int result = real(sig, act, before);
+    if (result == 0 && sig == SIGHUP && act != nullptr && act->sa_handler != SIG_IGN &&
+        act->sa_handler != SIG_DFL && faked('g'))
+        raise(SIGHUP);
+    return result;
+}
+
+extern "C" pid_t waitpid(pid_t pid, int* status, int options) {
+    if ((options & WNOHANG) != 0 && faked('w')) return 0;
+    return static_cast<pid_t>(syscall(SYS_wait4, pid, status, options, nullptr));
 }

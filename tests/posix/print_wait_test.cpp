@@ -334,6 +334,28 @@ TEST(FormFileLock, WhereTheTwoKindsAreOneTheRunDoesNotWaitForItself) {
     EXPECT_LT(seconds_since(start), 5.0);
 }
 
+// A run whose fd 4 its caller keeps open after it (`{ qdx; ...; }
+// 4>>forms.txt`, a shell's `exec 4>>forms.txt`) leaves no lock behind:
+// flock's lock belongs to the open file, which outlives the run, so a
+// later run that opens the file itself writes its form at once.
+TEST(FormFileLock, ARunThatEndedHoldsNoLockItsCallerKeeps) {
+    Folder folder;
+    const std::string forms = folder.path + "/forms.txt";
+    const std::string answers = folder.path + "/answers.txt";
+    files::write_file(forms, printed_form);
+    files::write_file(answers, dialogs::worked_example_lf);
+    process::Options o = order_into(forms, "2");
+    o.input.clear();
+    // The first run on the shell's fd 4, the second on an open of its own.
+    o.args = {"-c", "\"$0\" <\"$1\" >/dev/null; \"$0\" <\"$1\" 4>>\"$2\"", program, answers,
+              forms};
+    const process::Result r = process::run(o, "/bin/sh");
+    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(files::read_file(forms), printed_form + printed_form + printed_form);
+}
+
 // A print spooler that takes every connection and never answers, on a
 // socket of this test's own.
 class MuteSpooler {
@@ -529,6 +551,20 @@ TEST_F(ForkingLp, AnIgnoredHangUpStaysIgnored) {
     o.ignored = {SIGHUP};
     o.signal = SIGHUP;
     o.signal_when = pid_file();
+    const process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, spooler_notice + not_printed + "the print spooler did not answer\n");
+    EXPECT_EQ(r.exit_code, 2);
+    expect_all_gone();
+}
+
+// A hang-up that comes just as the run sets its handlers for lp (nohup
+// qdx, its terminal going at that moment) is ignored as well: the run goes
+// on to the limit, which stops lp and its children.
+TEST_F(ForkingLp, AHangUpWhileTheHandlersAreSetStaysIgnored) {
+    process::Options o = order("2");
+    o.ignored = {SIGHUP};
+    o.env.insert(o.env.end(), {"QDX_NO_PROGRESS=g", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"});
     const process::Result r = process::run(o, program);
     EXPECT_EQ(r.err, spooler_notice + not_printed + "the print spooler did not answer\n");
     EXPECT_EQ(r.exit_code, 2);

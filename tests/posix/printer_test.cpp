@@ -653,6 +653,24 @@ TEST_F(FakeSpooler, SevenOpenFilesAreEnough) {
     }
 }
 
+// An lp that ends, having taken the whole form, just as the limit comes,
+// before it is stopped (here every look at its end misses it): it
+// printed, and the run says nothing of a spooler that did not answer.
+TEST_F(FakeSpooler, AnLpThatEndsAsTheLimitComesPrinted) {
+    ASSERT_EQ(symlink(QDX_PLAIN_LP, (dir + "/lp").c_str()), 0);
+    process::Options o;
+    o.input = printed_order;
+    o.printer = process::Printer::closed;
+    o.timeout_seconds = 30;
+    o.env = {"PATH=" + dir, "QDX_LP_RECEIVED=" + dir + "/received", "QDX_WAIT_SECONDS=1",
+             "QDX_NO_PROGRESS=w", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
+             "ASAN_OPTIONS=verify_asan_link_order=0"};
+    process::Result r = process::run(o, program);
+    EXPECT_EQ(r.err, "qdx: waiting for the print spooler to answer; Ctrl-C stops the wait\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir + "/received"), printed_form);
+}
+
 // A test process that has started the tests' own spooler
 // (tests/posix/spooler_holder.cpp), in a process group of its own, as a test run
 // from a terminal is.

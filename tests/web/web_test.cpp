@@ -1112,16 +1112,11 @@ std::vector<std::string> summary_as_said(const std::string& summary) {
 // question is said once.
 TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     const Reader& reader = GetParam();
-#ifdef QDX_REQUIRE_ALL
     for (const std::string& tool : reader.tools)
         if (!process::on_path(tool))
-            FAIL() << reader.name << " with a screen reader needs " << tool;
-#else
-    for (const std::string& tool : reader.tools)
-        if (!process::on_path(tool))
-            GTEST_SKIP() << "no " << tool << ": what a screen reader says is not tested (install "
-                         << "orca, at-spi2-core, xdotool and xvfb)";
-#endif
+            QDX_CANNOT_RUN() << "no " << tool << ": what a screen reader says of the page in "
+                             << reader.name << " is not tested (install orca, at-spi2-core, "
+                             << "xdotool and xvfb)";
     using namespace expected;
     OutDir out;
     char name[] = "/tmp/qdx-speech-steps-XXXXXX";

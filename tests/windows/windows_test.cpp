@@ -404,6 +404,45 @@ TEST(WindowsProgram, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
     }
 }
 
+// A QDX_WAIT_SECONDS not taken is said when the wait begins, as on POSIX:
+// one too long to be a limit shown as it begins, and one set empty; the
+// wait is then the minute's, and the lock going lets the form through.
+TEST(WindowsProgram, AWaitLimitNotTakenIsSaid) {
+    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string notice = "qdx: waiting for the form file, which another program has "
+                               "locked; Ctrl-C stops the wait\r\n";
+    const std::string forms = temp_path("qdx-forms");
+    const std::string long_value(40, '7');
+    struct Case {
+        std::string value, shown;
+    } cases[] = {{"99999999999999999999", "99999999999999999999"},
+                 {long_value, std::string(32, '7') + "..."},
+                 {"", ""}};
+    for (const Case& c : cases) {
+        files::write_file(forms, form);
+        process::Options o;
+        o.input = printed_order;
+        o.timeout_seconds = 60;
+        HeldLock lock(forms);
+        ASSERT_TRUE(lock.held());
+        std::thread releaser([&] {
+            // Long enough for wine to start and meet the lock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+            lock.release();
+        });
+        const process::Result r =
+            run_windows_appending(o, forms, {"QDX_WAIT_SECONDS=" + c.value});
+        releaser.join();
+        EXPECT_EQ(r.err, "qdx: QDX_WAIT_SECONDS=\"" + c.shown +
+                             "\" is not a whole number of seconds from 1 to 3600; waiting 60"
+                             " seconds at most\r\n" + notice)
+            << c.value;
+        EXPECT_EQ(r.exit_code, 0) << c.value;
+        EXPECT_EQ(files::read_file(forms), form + form) << c.value;
+    }
+    unlink(forms.c_str());
+}
+
 // ---- The Windows zip --------------------------------------------------------
 
 TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
