@@ -48,7 +48,7 @@
 //               OUT/print-NAME.pdf, on Letter (Chromium and Firefox)
 //   hold        opens the page anew, its script and then its module held
 //               until a release each (a slow phone, made slower)
-//   release     lets the next held one go
+//   release     lets the next held one go, once one is held
 //   early TEXT  types TEXT key by key, then Enter, without waiting
 //   type-only TEXT  types TEXT key by key, without waiting, without Enter
 //   without NAME  opens the page anew in a browser without NAME
@@ -212,6 +212,7 @@ const probes = {
     " window.__qdxKeys.push(e.key + (e.defaultPrevented ? ' taken' : ' left')));" +
     " window.__qdxKeys = []; return 0",
   keysSeen: "return (window.__qdxKeys || []).join('\\n')",
+  held: 'return window.__qdxHeld.length > 0',
   release: 'window.__qdxHeld.shift()(); return 0',
   shown:
     "const seen = (id) => document.getElementById(id).offsetParent !== null;" +
@@ -561,6 +562,10 @@ async function main() {
         await browser.open(url + '?hold');
         await browser.run(probes.printCounter);
       } else if (verb === 'release') {
+        // The page holds its module only once it has fetched and unpacked
+        // it, which a loaded machine makes slow: what is released must be
+        // held first.
+        await until(browser, probes.held, 'held its script or its module');
         await browser.run(probes.release);
         await sleep(100);
       } else if (verb === 'early') {
