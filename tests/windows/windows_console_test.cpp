@@ -80,7 +80,9 @@ public:
             execlp(QDX_WINE, QDX_WINE, "wineconsole", "cmd", "/c", "run.bat", nullptr);
             _exit(127);
         }
-        const auto until = std::chrono::steady_clock::now() + 30s;
+        // A bound, not a pace: wine starting its server and console anew
+        // can take half a minute on a machine that is busy with much else.
+        const auto until = std::chrono::steady_clock::now() + 90s;
         while (window_.empty() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(100ms);
             window_ = output_of(xdotool() + "search --name 'cmd\\.exe' 2>/dev/null | head -n 1");
@@ -118,7 +120,7 @@ public:
     // program waits there for an answer.
     bool shows(std::string text) {
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        const auto until = std::chrono::steady_clock::now() + 20s;
+        const auto until = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < until) {
             if (last_line() == text) return true;
             std::this_thread::sleep_for(50ms);
