@@ -10,7 +10,8 @@
 # it did, printed when the stage has ended, in the order below. Everything
 # a stage ran printed is in build-tests/logs/; what fails is shown here, the
 # failing tests' own output or the end of a build's log. The run's time is
-# printed at its end, and when each stage ran in build-tests/logs/timeline.log.
+# printed at its end, and when each stage ran, and its CPU time, in
+# build-tests/logs/timeline.log.
 #
 # QDX_FUZZ_SECONDS: how long each fuzzer runs (default 60).
 set -uo pipefail
@@ -82,7 +83,7 @@ stage() {
     # build and did not is failed for those who wait for it, and the stage
     # is over, when it ran noted.
     trap 'for tree in "${making[@]}"; do [ -e "$out/done/$tree" ] || mark "$tree" failed; done
-          echo "$this_stage $stage_started $SECONDS" >"$out/done/$this_stage.over"' EXIT
+          echo "$this_stage $stage_started $SECONDS $(times | tail -n 1)" >"$out/done/$this_stage.over"' EXIT
     echo
     echo "==== $title"
     "$@"
@@ -582,8 +583,10 @@ else
   failed=$((failed + 1))
 fi
 
-# When each stage started and ended, in seconds from the start of the run.
-cat "$out"/done/*.over 2>/dev/null | sort -k2n | awk '{printf "%-20s %4d s to %4d s\n", $1, $2, $3}' \
+# When each stage started and ended, in seconds from the start of the run,
+# and the CPU time of what it ran.
+cat "$out"/done/*.over 2>/dev/null | sort -k2n |
+  awk '{printf "%-20s %4d s to %4d s, CPU %s user, %s system\n", $1, $2, $3, $4, $5}' \
   >"$out/logs/timeline.log"
 times >"$out/logs/times.log"
 read -r cpu_user cpu_system < <(tail -n 1 "$out/logs/times.log")
