@@ -83,7 +83,9 @@ stage() {
     # build and did not is failed for those who wait for it, and the stage
     # is over, when it ran noted.
     trap 'for tree in "${making[@]}"; do [ -e "$out/done/$tree" ] || mark "$tree" failed; done
-          echo "$this_stage $stage_started $SECONDS $(times | tail -n 1)" >"$out/done/$this_stage.over"' EXIT
+          times >"$out/done/$this_stage.cpu"
+          echo "$this_stage $stage_started $SECONDS $(tail -n 1 "$out/done/$this_stage.cpu")" \
+            >"$out/done/$this_stage.over"' EXIT
     echo
     echo "==== $title"
     "$@"
