@@ -1104,8 +1104,9 @@ std::vector<std::string> summary_as_said(const std::string& summary) {
     return said;
 }
 
-// A whole order typed key by key, a refused answer first, then Start
-// again: each answer, question and hint is said once, the summary's lines
+// A whole order typed key by key, a refused answer first and again, one at
+// a letter question, then Start again: each answer, question and hint
+// (new or the same again) is said once, the summary's lines
 // once each and in their order, apart; the log is not read again, nor is
 // it named at each update; at the end the outcome is the first thing
 // said, and no old question after it; after Start again the first
@@ -1122,9 +1123,10 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     char name[] = "/tmp/qdx-speech-steps-XXXXXX";
     const int fd = mkstemp(name);
     close(fd);
-    files::write_file(name, "type abc\nsaid refused\ntype 6\nsaid copies\ntype 2\nsaid diskettes\n"
-                            "type y\nsaid summary\ntype n\nend\nsaid end\nkey Tab\nsaid tab\n"
-                            "key Return\nwait\nsaid again\n");
+    files::write_file(name, "type abc\nsaid refused\ntype 0\nsaid repeated\ntype 6\nsaid copies\n"
+                            "type 2\nsaid diskettes\ntype xyz\nsaid letter\ntype y\nsaid summary\n"
+                            "type n\nend\nsaid end\nkey Tab\nsaid tab\nkey Return\nwait\n"
+                            "said again\n");
     process::Options o;
     o.args = {"/tmp/qdx-orca.lock", node, QDX_SOURCE_DIR "/tests/web/speech.cjs",
               reader.name, page, name, out.path};
@@ -1148,24 +1150,38 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     const std::string delivery = question(delivery_question);
     const std::string print = question(print_question);
     const std::string hint = "Not taken: a whole number from 1 to " + most_text + ".";
+    // The letters of the delivery question's brackets: "Y for yes or N for
+    // no." for "(Y/N)".
+    std::smatch yes_no;
+    ASSERT_TRUE(
+        std::regex_search(delivery_prompt, yes_no, std::regex("\\(([^()/]+)/([^()/]+)\\)")));
+    const std::string letter_hint =
+        "Not taken: " + yes_no[1].str() + " for yes or " + yes_no[2].str() + " for no.";
     // Nothing is read again: no banner, no answer of an earlier question,
     // no update named after the log.
-    for (const std::string step : {"refused", "copies", "diskettes", "summary", "end"}) {
+    for (const std::string step :
+         {"refused", "repeated", "copies", "diskettes", "letter", "summary", "end"}) {
         const auto s = said(step);
         const std::string all = joined(s);
         std::cout << reader.name << ", " << step << ":\n" << all;
         EXPECT_EQ(all.find(banner), std::string::npos) << step << ":\n" << all;
         EXPECT_EQ(all.find("The order dialog"), std::string::npos) << step << ":\n" << all;
     }
-    // The refused answer, its hint and the question asked again, once.
-    const auto refused = said("refused");
-    EXPECT_EQ(times_said(refused, "abc"), 1u) << joined(refused);
-    EXPECT_EQ(times_said(refused, copies), 1u) << joined(refused);
-    // The hint is told with the lines; Chromium has a reader also say the
-    // box's description as it changes.
-    EXPECT_GE(times_said(refused, hint), 1u) << joined(refused);
-    EXPECT_LE(times_said(refused, hint), std::string(reader.name) == "chromium" ? 2u : 1u)
-        << joined(refused);
+    // Each refused answer, its hint and the question asked again, once:
+    // a new hint, the same hint again, and another (the box's description
+    // each time, which one browser tells a reader of as it changes and
+    // another does not).
+    for (const auto& [step, answer, hint_said, asked, other_hint] :
+         {std::tuple<std::string, std::string, std::string, std::string, std::string>{
+              "refused", "abc", hint, copies, letter_hint},
+          {"repeated", "0", hint, copies, letter_hint},
+          {"letter", "xyz", letter_hint, delivery, hint}}) {
+        const auto s = said(step);
+        EXPECT_EQ(times_said(s, answer), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(times_said(s, hint_said), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(times_said(s, asked), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(joined(s).find(other_hint), std::string::npos) << step << ":\n" << joined(s);
+    }
     // Each answer taken and the next question, once, in that order.
     for (const auto& [step, answer, next] :
          {std::tuple<std::string, std::string, std::string>{"copies", "6", diskettes},
