@@ -1104,9 +1104,10 @@ std::vector<std::string> summary_as_said(const std::string& summary) {
     return said;
 }
 
-// A whole order typed key by key, a refused answer first and again, one at
-// a letter question, then Start again: each answer, question and hint
-// (new or the same again) is said once, the summary's lines
+// A whole order typed key by key, a refused answer first and again (by
+// Enter, then by Send), one at a letter question, then Start again: each
+// answer, question and hint (new or the same again) is said once, the
+// summary's lines
 // once each and in their order, apart; the log is not read again, nor is
 // it named at each update; at the end the outcome is the first thing
 // said, and no old question after it; after Start again the first
@@ -1123,10 +1124,11 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     char name[] = "/tmp/qdx-speech-steps-XXXXXX";
     const int fd = mkstemp(name);
     close(fd);
-    files::write_file(name, "type abc\nsaid refused\ntype 0\nsaid repeated\ntype 6\nsaid copies\n"
-                            "type 2\nsaid diskettes\ntype xyz\nsaid letter\ntype y\nsaid summary\n"
-                            "type n\nend\nsaid end\nkey Tab\nsaid tab\nkey Return\nwait\n"
-                            "said again\n");
+    files::write_file(name, "type abc\nsaid refused\ntype 0\nsaid repeated\nkeys " + too_many_text +
+                                "\nkey Tab\nsaid send\nkey Return\nsaid sent\ntype 6\nsaid copies\n"
+                                "type 2\nsaid diskettes\ntype xyz\nsaid letter\ntype y\n"
+                                "said summary\ntype n\nend\nsaid end\nkey Tab\nsaid tab\n"
+                                "key Return\nwait\nsaid again\n");
     process::Options o;
     o.args = {"/tmp/qdx-orca.lock", node, QDX_SOURCE_DIR "/tests/web/speech.cjs",
               reader.name, page, name, out.path};
@@ -1160,7 +1162,7 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     // Nothing is read again: no banner, no answer of an earlier question,
     // no update named after the log.
     for (const std::string step :
-         {"refused", "repeated", "copies", "diskettes", "letter", "summary", "end"}) {
+         {"refused", "repeated", "sent", "copies", "diskettes", "letter", "summary", "end"}) {
         const auto s = said(step);
         const std::string all = joined(s);
         std::cout << reader.name << ", " << step << ":\n" << all;
@@ -1182,6 +1184,15 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
         EXPECT_EQ(times_said(s, asked), 1u) << step << ":\n" << joined(s);
         EXPECT_EQ(joined(s).find(other_hint), std::string::npos) << step << ":\n" << joined(s);
     }
+    // Sent by the Send button, the answer is refused as the focus goes
+    // back to the box: the question and the hint are said as it comes (the
+    // box's name and description), once.
+    const std::string named = std::regex_replace(copies, std::regex(" :$"), "");
+    const auto sent = said("sent");
+    EXPECT_EQ(times_said(sent, too_many_text), 1u) << joined(sent);
+    EXPECT_EQ(times_said(sent, hint), 1u) << joined(sent);
+    EXPECT_NE(joined(sent).find(named), std::string::npos) << joined(sent);
+    EXPECT_EQ(joined(sent).find(named), joined(sent).rfind(named)) << joined(sent);
     // Each answer taken and the next question, once, in that order.
     for (const auto& [step, answer, next] :
          {std::tuple<std::string, std::string, std::string>{"copies", "6", diskettes},
@@ -1219,7 +1230,6 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     // Start again: the first question once (as the box's name, or as the
     // dialog asks it).
     const std::string again = joined(said("again"));
-    const std::string named = std::regex_replace(copies, std::regex(" :$"), "");
     EXPECT_NE(again.find(named), std::string::npos) << again;
     EXPECT_EQ(again.find(named), again.rfind(named)) << again;
 }
