@@ -275,8 +275,8 @@ export CUPS_SERVER=/nonexistent/qdx-tests-use-their-own-cupsd.sock
 stop_wine() { [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true; }
 trap 'stop_wine' EXIT
 
-# One wine prefix for the whole run, made in stage 1; the Windows tests of
-# stage 3 run there once stage 1 is done with it.
+# One wine prefix for the run's own tree, made in stage 1; the Windows tests
+# of stage 3 run there once stage 1 is done with it. Stage 5b has its own.
 export WINEPREFIX="$out/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 
@@ -386,6 +386,18 @@ other_tree_stage() {
     return
   fi
   cd "$tree" || return
+  # A wine prefix of its own: its Windows tree lists its tests by running
+  # them under wine while it builds, beside stage 3's console tests, which
+  # end and start wine's background processes on their own display in the
+  # run's prefix.
+  export WINEPREFIX="$out/other-tree-wine"
+  mkdir -p "$WINEPREFIX"
+  { wineserver -p; wine cmd /c exit; } </dev/null >/dev/null 2>&1 {slots}>&- &
+  local prefix=$!
+  other_tree_tests
+  wineserver -k 2>/dev/null
+}
+other_tree_tests() {
   build_tree other-tree-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON &&
     build_tree other-tree-web --toolchain cmake/wasm32.cmake -DCMAKE_BUILD_TYPE=Release \
@@ -395,6 +407,7 @@ other_tree_stage() {
       -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON -DQDX_WINDOWS_BUILD="$out/other-tree-windows" \
       -DQDX_WEB_BUILD="$out/other-tree-web" -DQDX_NODE_MODULES="$QDX_NODE_MODULES" \
       -DQDX_PACKAGE_TESTS=ON || return
+  wait "$prefix"
   after linux
   run_tests other-tree-windows "$out/other-tree-windows"
   run_tests other-tree-linux "$out/other-tree-linux" -j "$jobs" -LE '^timed$'
