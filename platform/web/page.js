@@ -10,7 +10,7 @@
   const $ = (id) => document.getElementById(id);
   const transcript = $('transcript');
   const answerForm = $('answer-form');
-  let answer = $('answer');  // made anew at each hint
+  let answer = $('answer');  // made anew for a hint, see io's read
   const status = $('status');
   const printButton = $('print');
   const againButton = $('again');
@@ -326,9 +326,11 @@
       const hinted = question(r);
       if (document.activeElement === answer) {
         if (hinted) {
+          // A copy keeps what the box held (of a paste, what followed its
+          // last line end); where the caret was in it is put back.
           const fresh = answer.cloneNode();
-          fresh.value = answer.value;
           answer.replaceWith(fresh);
+          fresh.setSelectionRange(answer.selectionStart, answer.selectionEnd);
           answer = fresh;
           heard.push(hint.textContent);
         }
@@ -588,7 +590,8 @@
   });
 
   // A pasted text of several lines is several answers: each whole line is
-  // sent, what follows the last line end stays in the box.
+  // sent, what follows the last line end stays in the box. Heard on the
+  // form, which holds every box there will be.
   answerForm.addEventListener('paste', (event) => {
     const pasted = (event.clipboardData || window.clipboardData).getData('text');
     if (!/[\r\n]/.test(pasted)) return;

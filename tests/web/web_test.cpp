@@ -267,6 +267,20 @@ double first_word_top(const std::string& pdf) {
 // them, Ctrl-D pressed in the second left to the browser; the print layout
 // of the last on Letter and on A4; the page from a static host and from
 // disk.
+// A number from the page's JSON of what it looked like.
+double look_value(const std::string& json, const std::string& key) {
+    std::smatch m;
+    const std::regex re("\"" + key + "\":(-?[0-9.]+|true|false)");
+    if (!std::regex_search(json, m, re)) return -1;
+    const std::string v = m[1].str();
+    return v == "true" ? 1 : v == "false" ? 0 : std::stod(v);
+}
+std::string look_text(const std::string& json, const std::string& key) {
+    std::smatch m;
+    const std::regex re("\"" + key + "\":\"([^\"]*)\"");
+    return std::regex_search(json, m, re) ? m[1].str() : "";
+}
+
 // The engine's tools, or the test fails where every test must run, else
 // is skipped.
 #define QDX_NEED_ENGINE(engine)                    \
@@ -279,11 +293,13 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     using namespace expected;
     const std::string form = expected::form(summary(6, 2, 'Y'));
     // Refused answers, then a whole order not printed; Ctrl-D in the empty
-    // box, and the order goes on; a printed order, its first answers pasted
-    // as three lines.
+    // box, and the order goes on; a printed order, its first answers pasted:
+    // a line refused and what follows its line end kept in the box, then
+    // that ended and two lines more.
     std::string steps = "type 0\ntype 6\ntype 2\ntype y\ntype N\nend\nagain\n"
                         "type 6\nctrl-d\ntype 2\ntype n\ntype n\nend\nagain\n";
-    steps += engine.pastes ? "paste 6\\n2\\ny\\n\n" : "type 6\ntype 2\ntype y\n";
+    steps += engine.pastes ? "paste 0\\n6\nwait\nlook kept\npaste \\n2\\ny\\n\n"
+                           : "type 6\ntype 2\ntype y\n";
     steps += "type Y\nend\npdf 6 2 y Y\nnarrow\ndisk\n";
 
     char name[] = "/tmp/qdx-web-out-XXXXXX";
@@ -308,9 +324,15 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     EXPECT_EQ(file("prints-2.txt"), "0");
 
     // Pasted lines are shown as the program reads them, each after the
-    // prompt it answers, as typed ones are.
+    // prompt it answers, as typed ones are; what was pasted after the
+    // refused line is still in the box, with the hint.
+    if (engine.pastes) {
+        EXPECT_EQ(look_text(file("look-kept.txt"), "value"), "6");
+        EXPECT_FALSE(look_text(file("look-kept.txt"), "hint").empty());
+    }
     EXPECT_EQ(file("transcript-3.txt"),
-              as_shown(start + copies_question + "6\n" + diskettes_question(6) + "2\n" +
+              as_shown(start + (engine.pastes ? copies_question + "0\n" : "") + copies_question +
+                       "6\n" + diskettes_question(6) + "2\n" +
                        delivery_question + "y\n" + crlf + summary(6, 2, 'Y') + print_question +
                        "Y\n"));
     EXPECT_EQ(file("status-3.txt"),
@@ -364,20 +386,6 @@ struct OutDir {
     ~OutDir() { std::system(("rm -rf " + path).c_str()); }
     std::string file(const std::string& f) const { return files::read_file(path + "/" + f); }
 };
-
-// A number from the page's JSON of what it looked like.
-double look_value(const std::string& json, const std::string& key) {
-    std::smatch m;
-    const std::regex re("\"" + key + "\":(-?[0-9.]+|true|false)");
-    if (!std::regex_search(json, m, re)) return -1;
-    const std::string v = m[1].str();
-    return v == "true" ? 1 : v == "false" ? 0 : std::stod(v);
-}
-std::string look_text(const std::string& json, const std::string& key) {
-    std::smatch m;
-    const std::regex re("\"" + key + "\":\"([^\"]*)\"");
-    return std::regex_search(json, m, re) ? m[1].str() : "";
-}
 
 // Text outside Latin-1, typed and pasted, reaches the program as the UTF-8
 // a terminal sends: each of these is refused, as the Linux program refuses
