@@ -206,12 +206,18 @@ async function main() {
       if (utterances(fs.readFileSync(orcaLog, 'utf8').slice(from)).length) break;
       await sleep(25);
     }
+    // Quiet: the log the same size for 600 ms, looked at every 100 ms.
     let size = -1;
-    for (let i = 0; i < 100; ++i) {
-      await sleep(600);
+    let since = 0;
+    for (let i = 0; i < 600; ++i) {
+      await sleep(100);
       const now = fs.statSync(orcaLog).size;
-      if (now === size) return;
-      size = now;
+      if (now !== size) {
+        size = now;
+        since = Date.now();
+      } else if (Date.now() - since >= 600) {
+        return;
+      }
     }
   };
   try {

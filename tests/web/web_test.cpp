@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "cannot_run.hpp"
@@ -1129,13 +1130,7 @@ std::vector<std::string> summary_as_said(const std::string& summary) {
 // it named at each update; at the end the outcome is the first thing
 // said, and no old question after it; after Start again the first
 // question is said once.
-TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
-    const Reader& reader = GetParam();
-    for (const std::string& tool : reader.tools)
-        if (!process::on_path(tool))
-            QDX_CANNOT_RUN() << "no " << tool << ": what a screen reader says of the page in "
-                             << reader.name << " is not tested (install orca, at-spi2-core, "
-                             << "xdotool and xvfb)";
+void order_heard(const Reader& reader) {
     using namespace expected;
     OutDir out;
     char name[] = "/tmp/qdx-speech-steps-XXXXXX";
@@ -1249,6 +1244,38 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     const std::string again = joined(said("again"));
     EXPECT_NE(again.find(named), std::string::npos) << again;
     EXPECT_EQ(again.find(named), again.rfind(named)) << again;
+}
+
+TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
+    const Reader& reader = GetParam();
+    for (const std::string& tool : reader.tools)
+        if (!process::on_path(tool))
+            QDX_CANNOT_RUN() << "no " << tool << ": what a screen reader says of the page in "
+                             << reader.name << " is not tested (install orca, at-spi2-core, "
+                             << "xdotool and xvfb)";
+    // Orca on a virtual display now and then misses a browser's events
+    // (about one run in six here, in Firefox: nothing said at all after the
+    // last answer; once, a box that took the place of the focused one
+    // taken for a new focus): an order heard wrong is shown, and heard
+    // again, three times at most; the test fails when the last is heard
+    // wrong too.
+    for (int attempt = 1; attempt < 3; ++attempt) {
+        ::testing::TestPartResultArray wrong;
+        {
+            ::testing::ScopedFakeTestPartResultReporter heard(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                &wrong);
+            order_heard(reader);
+        }
+        if (wrong.size() == 0) return;
+        std::cout << reader.name << ": the order was heard wrong; again. What was wrong:\n";
+        for (int i = 0; i < wrong.size(); ++i) {
+            const ::testing::TestPartResult& r = wrong.GetTestPartResult(i);
+            std::cout << (r.file_name() ? r.file_name() : "") << ":" << r.line_number() << ": "
+                      << r.message() << "\n";
+        }
+    }
+    order_heard(reader);
 }
 
 INSTANTIATE_TEST_SUITE_P(
