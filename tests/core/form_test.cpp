@@ -68,8 +68,7 @@ TEST(OrderForm, OneCopyFormHasTheSixLineSummary) {
 
 TEST(OrderForm, EndsWithAPageEject) {
     using expected::most;
-    fake::Run run = fake::run_dialog(
-        dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}));
+    fake::Run run = fake::run_dialog(dialogs::largest_order());
     const std::string& end = expected::page_end;
     ASSERT_GE(run.prn.size(), end.size());
     EXPECT_EQ(run.prn.substr(run.prn.size() - end.size()), end);
@@ -82,8 +81,7 @@ TEST(OrderForm, EndsWithAPageEject) {
 // and a line for each row of the price list it reaches, 10 below (11 or
 // 12 with the payee's own line and the contact line).
 TEST(OrderForm, TheLargestOrdersFormIsOneSheet) {
-    fake::Run run = fake::run_dialog(
-        dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}));
+    fake::Run run = fake::run_dialog(dialogs::largest_order());
     size_t rows = 0;
     for (const expected::Row& row : expected::price_list())
         if (row.from <= expected::most) ++rows;

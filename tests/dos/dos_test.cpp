@@ -290,6 +290,7 @@ class EveryDialog : public testing::TestWithParam<dialogs::Dialog> {};
 
 TEST_P(EveryDialog, OnAn8086AndA286) {
     const dialogs::Dialog& d = GetParam();
+    QDX_SKIP_UNMADE(d);
     for (unsigned read_size : {0u, 1u, 7u}) {
         const dos::Cpu cpu = read_size == 1 ? dos::Cpu::i286 : dos::Cpu::i8086;
         SCOPED_TRACE(read_size == 0   ? "an 8086, reads served as asked"

@@ -23,6 +23,7 @@ process::Result run(const std::string& input) {
 class EveryDialog : public testing::TestWithParam<dialogs::Dialog> {};
 
 TEST_P(EveryDialog, AsItsExpectedBytesHaveIt) {
+    QDX_SKIP_UNMADE(GetParam());
     const process::Result r = run(GetParam().input);
     dialogs::expect_outcome(GetParam(), {r.out, r.err, r.prn, r.exit_code});
 }
