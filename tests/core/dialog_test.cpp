@@ -173,8 +173,7 @@ const Ended ends[] = {
      start + copies_question + expected::question_after_copies(expected::example_copies),
      expected::example_asks_diskettes ? nullptr : no_diskettes},
     {"at the delivery", expected::example_order("\r\n"),
-     start + copies_question + expected::question_after_copies(expected::example_copies) +
-         (expected::example_asks_diskettes ? delivery_question : "")},
+     expected::example_up_to_delivery()},
     {"at the print question", "1\r\ny\r\n", expected::screen(1, 1, 'Y')},
     {"in the print question", "1\r\ny\r\nY", expected::screen(1, 1, 'Y')},
 };

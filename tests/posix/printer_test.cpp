@@ -29,7 +29,7 @@ namespace {
 
 const std::string program = QDX_PROGRAM;
 const std::string printed_order = dialogs::worked_example_lf;
-const std::string printed_form = expected::form(expected::summary(6, 2, 'Y'));
+const std::string printed_form = expected::form(expected::example_summary('Y'));
 const std::string not_printed = "qdx: the order form was not printed: ";
 
 using files::read_file;
@@ -69,7 +69,7 @@ protected:
 TEST_F(FakeSpooler, TheFormGoesToLpUnchanged) {
     install_lp("exit 0");
     process::Result r = order();
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(dir + "/received"), printed_form);
@@ -103,7 +103,7 @@ TEST_F(FakeSpooler, StartedWithSigchldIgnored) {
 TEST_F(FakeSpooler, NoMeansLpIsNeverStarted) {
     install_lp("exit 0");
     process::Options o;
-    o.input = dialogs::answers({"6", "2", "y", "n"}, "\n");
+    o.input = expected::example_order("\n") + "y\nn\n";
     process::Result r = order(o);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
@@ -132,7 +132,7 @@ TEST_F(FakeSpooler, LpFaultsAreReported) {
             chmod(path.c_str(), 0755);
         }
         process::Result r = order();
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << fault.reason;
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << fault.reason;
         EXPECT_EQ(r.err, not_printed + fault.reason + "\n");
         EXPECT_EQ(r.exit_code, 2) << fault.reason;
     }
@@ -161,7 +161,7 @@ TEST_F(FakeSpooler, WhatLpSaysIsPassedOnAndNoPrinterIsExplained) {
     for (const Case& c : cases) {
         install_lp(c.lp);
         process::Result r = order();
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.lp;
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << c.lp;
         EXPECT_EQ(r.err, c.err) << c.lp;
         EXPECT_EQ(r.exit_code, c.exit_code) << c.lp;
     }
@@ -183,7 +183,7 @@ TEST_F(FakeSpooler, AnLpThatSaysAGreatDealIsReadAndItsLastLinesTold) {
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string tail = "lp: and its last line\n" + not_printed + "lp exited with status 3\n";
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     ASSERT_GE(r.err.size(), tail.size());
     EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
     // From a line's start, and a few kilobytes at most.
@@ -290,7 +290,7 @@ TEST(Fd4, UnwritablePrinterFileIsReported) {
             o.env.insert(o.env.end(), {c.env, "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
                                        "ASAN_OPTIONS=verify_asan_link_order=0"});
         process::Result r = process::run(o, program);
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.what;
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << c.what;
         EXPECT_EQ(r.err, not_printed + c.reason + "\n") << c.what;
         EXPECT_EQ(r.prn, c.prn) << c.what;
         EXPECT_EQ(r.exit_code, 2) << c.what;
@@ -313,7 +313,7 @@ TEST(Fd4, AFailedCloseOfTheFileIsReported) {
     o.env = {"PATH=/nonexistent", "QDX_NO_PROGRESS=c", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
              "ASAN_OPTIONS=verify_asan_link_order=0"};
     process::Result r = process::run(o, program);
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(r.err, not_printed + "closing the form file: Input/output error; the form may not "
                                    "have reached the file\n");
     EXPECT_EQ(r.exit_code, 2);
@@ -608,7 +608,7 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
         o.env = {"LPDEST=" + queue.name(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
                  std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER")};
         process::Result r = process::run(o, program);
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+        EXPECT_EQ(r.out, expected::example_screen('Y'));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(queue.receive(), printed_form);

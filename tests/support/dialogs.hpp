@@ -48,6 +48,15 @@ inline std::string times(const std::string& s, int n) {
 inline const std::string worked_example = expected::example_order("\r\n") + "y\r\nY\r\n";
 inline const std::string worked_example_lf = expected::example_order("\n") + "y\nY\n";
 
+// The worked example's answers and then `print` to the print question,
+// read in pieces that split each CR LF (and an answer from its line end).
+inline std::vector<std::string> worked_example_pieces(const std::string& print) {
+    using expected::example_asks_diskettes;
+    const std::string c = expected::example_copies_text, d = expected::example_diskettes_text;
+    if (example_asks_diskettes) return {c + "\r", "\n" + d, "\r", "\ny\n", print, "\r\n"};
+    return {c + "\r", "\ny", "\r", "\n" + print, "\r\n"};
+}
+
 // Each answer followed by `end`.
 inline std::string answers(const std::vector<std::string>& lines,
                            const std::string& end = "\r\n") {
@@ -78,9 +87,6 @@ inline std::vector<Dialog> all() {
         return crlf + summary(c, d, y) + print_question;
     };
     const auto text = [](unsigned n) { return std::to_string(n); };
-    const std::string upto_delivery =
-        start + copies_question + question_after_copies(example_copies) +
-        (example_asks_diskettes ? delivery_question : "");
     const char* no_diskettes = "an order of one copy, the seller's largest, is not asked for its diskettes";
 
     // Rejected answers at each question of an order of 3 copies (or the
@@ -127,7 +133,7 @@ inline std::vector<Dialog> all() {
         {"diskettes unfinished", example_copies_text + "\r\n" + example_diskettes_text,
          start + copies_question + question_after_copies(example_copies) + delivery_question,
          failure, "", 1},
-        {"at delivery", example_order("\n"), upto_delivery, failure, "", 1},
+        {"at delivery", example_order("\n"), example_up_to_delivery(), failure, "", 1},
         {"delivery unfinished", example_order("\n") + "y", worked, failure, "", 1},
         {"at print", example_order("\n") + "y\n", worked, failure, "", 1},
         {"at print, after a refused answer", example_order("\n") + "y\nmaybe\n",

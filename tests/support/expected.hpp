@@ -189,6 +189,12 @@ inline const std::string example_diskettes_prompt =
 inline std::string example_order(const std::string& end) {
     return example_copies_text + end + (example_asks_diskettes ? example_diskettes_text + end : "");
 }
+// The screen up to the delivery question, once the example's copies (and
+// its diskettes, where asked) are answered.
+inline std::string example_up_to_delivery() {
+    return start + copies_question + question_after_copies(example_copies) +
+           (example_asks_diskettes ? delivery_question : "");
+}
 // The example's screen up to the print question, and its form.
 inline std::string example_screen(char delivery = 'Y') {
     return screen(example_copies, example_diskettes, delivery);

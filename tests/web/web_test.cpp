@@ -268,7 +268,7 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
     using namespace expected;
-    const std::string form = expected::form(summary(6, 2, 'Y'));
+    const std::string form = expected::form(example_summary('Y'));
     // Refused answers, then a whole order not printed; Ctrl-D in the empty
     // box, and the order goes on; a printed order, its first answers pasted
     // as three lines.
@@ -285,7 +285,7 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     EXPECT_EQ(file("transcript-1.txt"),
               as_shown(start + copies_question + "0\n" + copies_question + "6\n" +
                        diskettes_question(6) + "2\n" + delivery_question + "y\n" + crlf +
-                       summary(6, 2, 'Y') + print_question + "N\n"));
+                       example_summary('Y') + print_question + "N\n"));
     EXPECT_EQ(file("status-1.txt"), "No order form was printed. Start again for a new order.");
     EXPECT_EQ(file("exit-1.txt"), "0");
     EXPECT_EQ(file("prints-1.txt"), "0");
@@ -302,7 +302,7 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     // prompt it answers, as typed ones are.
     EXPECT_EQ(file("transcript-3.txt"),
               as_shown(start + copies_question + "6\n" + diskettes_question(6) + "2\n" +
-                       delivery_question + "y\n" + crlf + summary(6, 2, 'Y') + print_question +
+                       delivery_question + "y\n" + crlf + example_summary('Y') + print_question +
                        "Y\n"));
     EXPECT_EQ(file("status-3.txt"),
               "Your order form is ready to print, or to save as a PDF. Mail it with your "
@@ -398,7 +398,7 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     }
     const std::string program_out = start + dialogs::times(copies_question, 10) +
                                     diskettes_question(6) + dialogs::times(delivery_question, 2) +
-                                    crlf + summary(6, 2, 'Y') + print_question;
+                                    crlf + example_summary('Y') + print_question;
     steps += "end\nagain\n";
     // Pasted with one more line than the dialog reads.
     if (engine.pastes) {
@@ -419,7 +419,7 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     ASSERT_EQ(run_browser(engine, steps, out.path), "");
     const std::string rest_shown = copies_question + "6\n" + diskettes_question(6) + "2\n" +
                                    delivery_question + "ř\n" + delivery_question + "y\n" + crlf +
-                                   summary(6, 2, 'Y') + print_question + "n\n";
+                                   example_summary('Y') + print_question + "n\n";
     typed += rest_shown;
     EXPECT_EQ(out.file("transcript-1.txt"), as_shown(typed));
     EXPECT_EQ(out.file("exit-1.txt"), "0");
@@ -468,7 +468,7 @@ TEST_P(Browser, ABuyerOnAPhone) {
     const std::string transcript =
         start + copies_question + "0\n" + copies_question + "5x\n" + copies_question + "6\n" +
         diskettes_question(6) + "9\n" + diskettes_question(6) + "2\n" + delivery_question + "x\n" +
-        delivery_question + "Y\n" + crlf + summary(6, 2, 'Y') + print_question + "maybe\n" +
+        delivery_question + "Y\n" + crlf + example_summary('Y') + print_question + "maybe\n" +
         print_question + "yes\n" + print_question + "Y\n";
     EXPECT_EQ(out.file("transcript-1.txt"), as_shown(transcript));
     EXPECT_EQ(out.file("prints-1.txt"), "1");
@@ -479,7 +479,7 @@ TEST_P(Browser, ABuyerOnAPhone) {
     EXPECT_EQ(out.file("status-2.txt"), out.file("status-1.txt"));
     EXPECT_EQ(out.file("transcript-3.txt"),
               as_shown(start + copies_question + "6\n" + diskettes_question(6) + "2\n" +
-                       delivery_question + "N\n" + crlf + summary(6, 2, 'N') + print_question +
+                       delivery_question + "N\n" + crlf + example_summary('N') + print_question +
                        "N\n"));
     EXPECT_EQ(out.file("exit-3.txt"), "0");
 
@@ -736,7 +736,7 @@ TEST_P(Browser, ThePagePrintsTheOrderAsShown) {
             EXPECT_NE(printed.find(words(said)), std::string::npos)
                 << words(said) << " in " << what;
         // Every line of the summary, its label and its amount.
-        for (const std::string& line : lines_of(summary(6, 2, 'Y'))) {
+        for (const std::string& line : lines_of(example_summary('Y'))) {
             std::smatch m;
             if (!std::regex_search(line, m, std::regex("^ *(.*?)[ .]*\\$ *(\\S+)"))) continue;
             EXPECT_NE(printed.find(words(m[1].str())), std::string::npos) << m[1] << " in " << what;
@@ -747,7 +747,7 @@ TEST_P(Browser, ThePagePrintsTheOrderAsShown) {
             EXPECT_EQ(printed.find(control), std::string::npos) << control << " in " << what;
     }
     const std::string form = pdf_text(out.path + "/print-form.pdf");
-    EXPECT_NE(form.find(words(lines_of(expected::form(summary(6, 2, 'Y')))[0])), std::string::npos)
+    EXPECT_NE(form.find(words(lines_of(expected::form(example_summary('Y')))[0])), std::string::npos)
         << form;
     EXPECT_EQ(form.find(words(copies_prompt)), std::string::npos) << form;
     EXPECT_EQ(out.file("errors.txt"), "");
@@ -912,7 +912,7 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
     // lines: "Subtotal: $134.00", "Total: $135.00, taxes included" for the
     // default settings.
     size_t summary_amounts = 0;
-    for (const std::string& line : lines_of(summary(6, 2, 'Y'))) {
+    for (const std::string& line : lines_of(example_summary('Y'))) {
         if (line.find('$') == std::string::npos) continue;
         ++summary_amounts;
         const std::string label = line.substr(line.find_first_not_of(' '));
@@ -1181,7 +1181,7 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     std::vector<std::string> sentences;
     for (const auto& u : summary_said) sentences.insert(sentences.end(), u.begin(), u.end());
     std::vector<std::string> wanted = {"y"};
-    for (const std::string& line : summary_as_said(summary(6, 2, 'Y'))) wanted.push_back(line);
+    for (const std::string& line : summary_as_said(example_summary('Y'))) wanted.push_back(line);
     wanted.push_back(print);
     size_t at = 0;
     for (const std::string& line : wanted) {
