@@ -550,7 +550,7 @@ TEST(WindowsPrinter, NoPrinterAtAll) {
 
 TEST(WindowsPrinter, NoMeansNoPrinterIsLookedFor) {
     process::Result r =
-        run_windows_unredirected(dialogs::answers({"6", "2", "y", "n"}, "\n"), no_spooler);
+        run_windows_unredirected(expected::example_order("\n") + "y\nn\n", no_spooler);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
 }
