@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/decimal.hpp"
+#include "dialogs.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
 #include "text/pool.hpp"
@@ -17,8 +18,7 @@ bool within(const char* p, size_t n, const char* start, size_t size) {
 }
 
 fake::Run printed_order() {
-    const std::string most = std::to_string(qdx::seller.max_copies);
-    return fake::run_dialog("0\r\n" + most + "\r\n" + most + "\r\nN\r\nY\r\n");
+    return fake::run_dialog("0\r\n" + dialogs::largest_order());
 }
 
 TEST(Sharing, EveryWriteIsASliceOfThePoolOrTheDigitImage) {

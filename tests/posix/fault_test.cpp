@@ -44,14 +44,7 @@ TEST(OutputFault, DialogAndFormGoOnWithoutStandardOutput) {
     for (process::Options o : {closed, full, broken}) {
         // The rejected answers must still be read one by one for the order
         // to come out right.
-        // (0 copies, the example's copies; 3 diskettes past them, its
-        // diskettes; x, y; maybe, Y.)
-        const unsigned c = expected::example_copies;
-        o.input = "0\n" + expected::example_copies_text + "\n" +
-                  (expected::example_asks_diskettes
-                       ? std::to_string(c + 3) + "\n" + expected::example_diskettes_text + "\n"
-                       : "") +
-                  "x\ny\nmaybe\nY\n";
+        o.input = dialogs::worked_example_with_refusals;
         process::Result r = process::run(o, program);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");

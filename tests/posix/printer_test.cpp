@@ -365,7 +365,7 @@ TEST(Fd4, ConcurrentAppendersGetWholeForms) {
     const std::string forms[] = {printed_form, expected::form(expected::summary(expected::most, expected::most, 'N'))};
     const std::string inputs[] = {
         printed_order,
-        dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}, "\n")};
+        dialogs::largest_order("\n")};
     constexpr int runs = 20;
     std::vector<std::thread> threads;
     for (int i = 0; i < runs; ++i)

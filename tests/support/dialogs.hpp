@@ -48,6 +48,16 @@ inline std::string times(const std::string& s, int n) {
 inline const std::string worked_example = expected::example_order("\r\n") + "y\r\nY\r\n";
 inline const std::string worked_example_lf = expected::example_order("\n") + "y\nY\n";
 
+// The worked example with an answer refused at each question: 0 copies,
+// its copies; 3 diskettes past them, its diskettes (where asked); x, y;
+// maybe, Y. Each must be read in turn for the order to come out right.
+inline const std::string worked_example_with_refusals =
+    "0\n" + expected::example_copies_text + "\n" +
+    (expected::example_asks_diskettes
+         ? std::to_string(expected::example_copies + 3) + "\n" + expected::example_diskettes_text + "\n"
+         : "") +
+    "x\ny\nmaybe\nY\n";
+
 // The worked example's answers and then `print` to the print question,
 // read in pieces that split each CR LF (and an answer from its line end).
 inline std::vector<std::string> worked_example_pieces(const std::string& print) {

@@ -716,7 +716,7 @@ TEST_P(Browser, StartAgainDuringTheOrder) {
     if (pasting) {
         std::string many;
         for (int i = 0; i < 5000; ++i) many += "0\\n";
-        steps += "again\nwait\npaste " + many + "\nactivate #again\nwait\nlook after-paste\n"
+        steps += "again\nwait\npaste " + many + "\nactivate #again\nwait\nlook after-paste\n" +
                  typing(dialogs::order(three, at_most(2), "y")) + "type n\nend\n";
     }
     steps += "hold\nrelease\nagain\nrelease\nrelease\n" + typing(dialogs::order(two, 1, "y")) +

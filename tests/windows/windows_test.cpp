@@ -143,7 +143,7 @@ TEST(WindowsProgram, ChannelFaultsAsOnLinux) {
         {"standard output a broken pipe", &broken_out},
     };
     for (const auto& [what, o] : faults) {
-        o->input = "0\n6\n9\n2\nx\ny\nmaybe\nY\n";
+        o->input = dialogs::worked_example_with_refusals;
         expect_same(run_windows(*o), run_linux(*o), what);
     }
 }
