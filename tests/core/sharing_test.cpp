@@ -77,10 +77,12 @@ TEST(Sharing, LabelsShareTheirTails) {
     // Each piece is written whole wherever its lines have it in common, and
     // always from one place: the subtotal and total lines share "otal:   $",
     // both diskette lines " diskette" and ":   $" (in each of the two
-    // summaries), the telephone labels "Telephone" and the three telephone
-    // fields one text.
+    // summaries; an order of one copy, the most these settings take, has
+    // the first diskette's line alone), the telephone labels "Telephone"
+    // and the three telephone fields one text.
+    const int diskette_lines = expected::most > 1 ? 2 : 1;
     const struct { std::string bytes; int writes; } shared[] = {
-        {"otal:   $", 4},  {":   $", 4}, {" diskette", 4},
+        {"otal:   $", 4},  {":   $", 2 * diskette_lines}, {" diskette", 2 * diskette_lines},
         {"Telephone", 2},  {"(___)_______________", 2}};
     for (const auto& piece : shared) {
         const Sources s = sources_of(run, piece.bytes);

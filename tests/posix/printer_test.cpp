@@ -455,10 +455,15 @@ TEST(Fd4, AFailedAppendOnAFullFileSystemTakesBackWhatItWrote) {
     if (fs.dir().empty()) GTEST_SKIP() << fs.why_not();
     const std::string dir = fs.dir();
     // Two pages: one for the forms file, one taken by a filler, so that the
-    // second form fits only as far as the end of the first page.
+    // second form fits only as far as the end of the first page. A form of
+    // half a page or less (a smaller order's) has something before it in
+    // the file, so that the second still ends past the page.
     const std::string forms = dir + "/forms.txt";
     const std::string filler = dir + "/filler";
-    files::write_file(forms, printed_form);
+    const size_t form_size = printed_form.size();
+    const std::string before =
+        2 * form_size > 4096 ? "" : std::string(4096 - form_size - form_size / 2, '.');
+    files::write_file(forms, before + printed_form);
     files::write_file(filler, std::string(4096, 'f'));
     process::Options o;
     o.input = printed_order;
@@ -467,11 +472,11 @@ TEST(Fd4, AFailedAppendOnAFullFileSystemTakesBackWhatItWrote) {
     process::Result r = process::run(o, program);
     EXPECT_EQ(r.err, not_printed + "No space left on device\n");
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(read_file(forms), printed_form);
+    EXPECT_EQ(read_file(forms), before + printed_form);
     unlink(filler.c_str());
     r = process::run(o, program);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(read_file(forms), printed_form + printed_form);
+    EXPECT_EQ(read_file(forms), before + printed_form + printed_form);
 }
 
 // Starts `argv` with standard input from `input`, standard output on

@@ -193,9 +193,13 @@ TEST(WindowsProgram, AFailedAppendToAFullDiskIsTakenBack) {
     if (fs.dir().empty()) GTEST_SKIP() << fs.why_not();
     const std::string form = expected::form(expected::example_summary('Y'));
     // Two pages: one for the forms file, one taken by a filler, so that the
-    // second form fits only as far as the end of the first page.
+    // second form fits only as far as the end of the first page. A form of
+    // half a page or less (a smaller order's) has something before it in
+    // the file, so that the second still ends past the page.
     const std::string forms = fs.dir() + "/forms.txt", filler = fs.dir() + "/filler";
-    files::write_file(forms, form);
+    const std::string before =
+        2 * form.size() > 4096 ? "" : std::string(4096 - form.size() - form.size() / 2, '.');
+    files::write_file(forms, before + form);
     files::write_file(filler, std::string(4096, 'f'));
     process::Options o;
     o.input = printed_order;
@@ -204,13 +208,13 @@ TEST(WindowsProgram, AFailedAppendToAFullDiskIsTakenBack) {
     expect_one_fault_line(r.err);
     EXPECT_EQ(r.err.find("taken back"), std::string::npos) << r.err;
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(files::read_file(forms), form);
+    EXPECT_EQ(files::read_file(forms), before + form);
 
     unlink(filler.c_str());
     r = run_windows_appending(o, forms);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(files::read_file(forms), form + form);
+    EXPECT_EQ(files::read_file(forms), before + form + form);
 }
 
 // Where each form stands in a forms file, for a failure's message:
