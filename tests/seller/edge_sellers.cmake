@@ -143,8 +143,12 @@ if(built)
 endif()
 
 # The longest product beside a one-character version, the longest payee,
-# home region and contact line, and as many rows as the form then holds.
-with("${seller}" product "\"Harbor Ledger Bookkeeping for Small Fleets and Yards\"" text)
+# home region and contact line, and as many rows as the form then holds,
+# each reached by the largest order (999 copies, whatever the seller's own
+# limit is).
+with("${seller}" max_copies 999 text)
+with("${text}" negotiable_over 200 text)
+with("${text}" product "\"Harbor Ledger Bookkeeping for Small Fleets and Yards\"" text)
 with("${text}" version "\"7\"" text)
 with("${text}" payee_name "\"Harbor Ledger Book-keeping Co-op Limited\"" text)
 with("${text}" home_region "\"the Atlantic provinces and the New England states of U.S.A\"" text)
