@@ -9,10 +9,11 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(READ ${SELLER} seller)
 
-# `text` with the setting `name`'s value (as written after `.name = `)
-# replaced by `value`; the setting must be there.
+# `text` with the setting `name`'s value (as written after `.name = `: a
+# text, a number, or a list of rows, empty or not) replaced by `value`; the
+# setting must be there.
 function(with text name value out)
-  set(setting "\\.${name} = (\"[^\"]*\"|{[ \n]*{[^}]*}([ \n]*,[ \n]*{[^}]*})*[ \n]*,?[ \n]*}|[0-9]+)")
+  set(setting "\\.${name} = (\"[^\"]*\"|{([ \n]*{[^}]*}([ \n]*,[ \n]*{[^}]*})*[ \n]*,?)?[ \n]*}|[0-9]+)")
   if(NOT text MATCHES "${setting}")
     message(FATAL_ERROR "no `.${name} = ...` in ${SELLER}")
   endif()

@@ -1040,15 +1040,18 @@ TEST_P(Browser, AnswersSentBeforeTheProgramIsReadyAreKept) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
     using namespace expected;
+    // The worked example's answers and "n" to print: the first sent early,
+    // the second and third typed and not yet sent, the rest typed.
+    std::vector<std::string> a = dialogs::order(example_copies, example_diskettes, "y");
+    a.push_back("n");
+    std::string steps = "hold\nearly " + a[0] + "\ntype-only " + a[1] +
+                        "\nrelease\nlook started\nenter\ntype-only " + a[2] +
+                        "\nrelease\nwait\nlook ready\nenter\n";
+    for (size_t i = 3; i < a.size(); ++i) steps += "type " + a[i] + "\n";
     OutDir out;
-    ASSERT_EQ(run_browser(engine,
-                          "hold\nearly " + example_c + "\ntype-only " + example_d +
-                              "\nrelease\nlook started\nenter\n"
-                          "type-only y\nrelease\nwait\nlook ready\nenter\ntype n\nend\n",
-                          out.path),
-              "");
-    EXPECT_EQ(look_text(out.file("look-started.txt"), "value"), example_d);
-    EXPECT_EQ(look_text(out.file("look-ready.txt"), "value"), "y");
+    ASSERT_EQ(run_browser(engine, steps + "end\n", out.path), "");
+    EXPECT_EQ(look_text(out.file("look-started.txt"), "value"), a[1]);
+    EXPECT_EQ(look_text(out.file("look-ready.txt"), "value"), a[2]);
     EXPECT_EQ(out.file("transcript-1.txt"),
               as_shown(answered(example_copies, example_diskettes, "y") + "n\n"));
     EXPECT_EQ(out.file("exit-1.txt"), "0");
