@@ -10,7 +10,8 @@
 # it did, printed when the stage has ended, in the order below. Everything
 # a stage ran printed is in build-tests/logs/; what fails is shown here, the
 # failing tests' own output or the end of a build's log. The run's time is
-# printed at its end, and when each stage ran in build-tests/logs/timeline.log.
+# printed at its end, and when each stage ran, and its CPU time, in
+# build-tests/logs/timeline.log.
 #
 # QDX_FUZZ_SECONDS: how long each fuzzer runs (default 60).
 set -uo pipefail
@@ -68,7 +69,7 @@ first_trees=(windows web linux)
 #   stage clang19 "8. qdx.com from clang 19" clang19_stage
 # A stage that needs another's tree waits for it with `built NAME`, or for
 # a whole stage with `after NAME`; one whose figures are times runs
-# `alone`.
+# `alone`: after the others, beside those that run so too.
 
 stages=()
 stage_pids=()
@@ -82,7 +83,9 @@ stage() {
     # build and did not is failed for those who wait for it, and the stage
     # is over, when it ran noted.
     trap 'for tree in "${making[@]}"; do [ -e "$out/done/$tree" ] || mark "$tree" failed; done
-          echo "$this_stage $stage_started $SECONDS" >"$out/done/$this_stage.over"' EXIT
+          times >"$out/done/$this_stage.cpu"
+          echo "$this_stage $stage_started $SECONDS $(tail -n 1 "$out/done/$this_stage.cpu")" \
+            >"$out/done/$this_stage.over"' EXIT
     echo
     echo "==== $title"
     "$@"
@@ -113,10 +116,15 @@ after() {
     until [ -e "$out/done/$name.over" ]; do sleep 1; done
   done
 }
-# Runs the command given once every stage started before this one is over:
-# alone, for figures of time that the other stages' load would change.
+# Runs the command given once every stage started before this one is over,
+# but those that run so themselves: for figures of time that the other
+# stages' load would change, beside only the few others of their kind.
 alone() {
-  after "${stages[@]}"
+  : >"$out/done/$this_stage.alone"
+  local name
+  for name in "${stages[@]}"; do
+    until [ -e "$out/done/$name.over" ] || [ -e "$out/done/$name.alone" ]; do sleep 1; done
+  done
   stage_started=$SECONDS
   "$@"
 }
@@ -275,8 +283,8 @@ export CUPS_SERVER=/nonexistent/qdx-tests-use-their-own-cupsd.sock
 stop_wine() { [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true; }
 trap 'stop_wine' EXIT
 
-# One wine prefix for the whole run, made in stage 1; the Windows tests of
-# stage 3 run there once stage 1 is done with it.
+# One wine prefix for the run's own tree, made in stage 1; the Windows tests
+# of stage 3 run there once stage 1 is done with it. Stage 5b has its own.
 export WINEPREFIX="$out/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 
@@ -377,8 +385,8 @@ other_tree_stage() {
   # A copy of this tree whose seller.hpp is tests/seller/other_seller.hpp (a
   # payee of 40 characters, a contact line, another home region, prices
   # that equal some of the shipped ones), built as stages 1 to 3 build this
-  # tree, and every test of stages 1 and 3 run on it once stage 3's have
-  # run, as a seller who edits seller.hpp runs them.
+  # tree, and every test of stages 1 and 3 run on it, as a seller who edits
+  # seller.hpp runs them.
   local tree=$out/other-tree
   if ! { rm -rf "$tree" && mkdir -p "$tree" &&
          tar --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . |
@@ -388,16 +396,43 @@ other_tree_stage() {
     return
   fi
   cd "$tree" || return
+  # A wine prefix of its own: its Windows tree lists its tests by running
+  # them under wine while it builds, beside stage 3's console tests, which
+  # end and start wine's background processes on their own display in the
+  # run's prefix.
+  export WINEPREFIX="$out/other-tree-wine"
+  mkdir -p "$WINEPREFIX"
+  { wineserver -p; wine cmd /c exit; } </dev/null >/dev/null 2>&1 {slots}>&- &
+  local prefix=$!
+  other_tree_tests
+  wineserver -k 2>/dev/null
+}
+other_tree_tests() {
+  # Its three trees side by side.
+  making+=(other-tree-windows other-tree-web)
   build_tree other-tree-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON &&
-    build_tree other-tree-web --toolchain cmake/wasm32.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DQDX_WERROR=ON &&
-    built npm &&
-    build_tree other-tree-linux -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON \
-      -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON -DQDX_WINDOWS_BUILD="$out/other-tree-windows" \
-      -DQDX_WEB_BUILD="$out/other-tree-web" -DQDX_NODE_MODULES="$QDX_NODE_MODULES" \
-      -DQDX_PACKAGE_TESTS=ON || return
-  after linux
+    -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON \
+    >"$out/logs/other-tree-windows.said" 2>&1 &
+  local windows=$!
+  build_tree other-tree-web --toolchain cmake/wasm32.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DQDX_WERROR=ON >"$out/logs/other-tree-web.said" 2>&1 &
+  local web=$!
+  build_tree other-tree-linux -DCMAKE_BUILD_TYPE=Release -DQDX_TESTS=ON \
+    -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON -DQDX_WINDOWS_BUILD="$out/other-tree-windows" \
+    -DQDX_WEB_BUILD="$out/other-tree-web" -DQDX_NODE_MODULES="$QDX_NODE_MODULES" \
+    -DQDX_PACKAGE_TESTS=ON
+  local linux_built=$? tree all=0
+  for tree in windows web; do
+    if ! wait "${!tree}"; then
+      cat "$out/logs/other-tree-$tree.said"
+      failed=$((failed + 1))
+      all=1
+    fi
+  done
+  wait "$prefix"
+  ((all == 0 && linux_built == 0)) && built npm || return
+  # Beside stage 3's tests: each tree has its own wine prefix, and every
+  # browser its own profile, display and port.
   run_tests other-tree-windows "$out/other-tree-windows"
   run_tests other-tree-linux "$out/other-tree-linux" -j "$jobs" -LE '^timed$'
 }
@@ -513,7 +548,7 @@ timed_stage() {
   [ ! -f "$out/other-tree-linux/CTestTestfile.cmake" ] ||
     run_tests other-tree-linux-timed "$out/other-tree-linux" -L '^timed$'
 }
-stage timed "10. The tests that hold a time, alone" alone timed_stage
+stage timed "10. The tests that hold a time, once the others are done" alone timed_stage
 
 bench_stage() {
   # On the programs of stages 1 to 3, in their trees, as they are; the table
@@ -524,7 +559,7 @@ bench_stage() {
   }
   run_check bench bench_line env QDX_BENCH_DIR="$out" QDX_BENCH_BUILT=1 python3 bench/run
 }
-stage bench "11. What the program costs, against its targets, alone" alone bench_stage
+stage bench "11. What the program costs, against its targets, beside stage 10" alone bench_stage
 
 # ---- Each stage's lines when it has ended, in the order above, and its counts.
 for i in "${!stages[@]}"; do
@@ -552,8 +587,10 @@ else
   failed=$((failed + 1))
 fi
 
-# When each stage started and ended, in seconds from the start of the run.
-cat "$out"/done/*.over 2>/dev/null | sort -k2n | awk '{printf "%-20s %4d s to %4d s\n", $1, $2, $3}' \
+# When each stage started and ended, in seconds from the start of the run,
+# and the CPU time of what it ran.
+cat "$out"/done/*.over 2>/dev/null | sort -k2n |
+  awk '{printf "%-20s %4d s to %4d s, CPU %s user, %s system\n", $1, $2, $3, $4, $5}' \
   >"$out/logs/timeline.log"
 times >"$out/logs/times.log"
 read -r cpu_user cpu_system < <(tail -n 1 "$out/logs/times.log")

@@ -32,9 +32,16 @@ public:
             why_not_ = "no tmpfs could be mounted here";
         }
     }
+    // A program's last handles on it may close a moment after the program
+    // has ended (wine's server closes the files of a process that exited
+    // when it next gets to it): busy, it is unmounted again, for up to ten
+    // seconds.
     ~Mounted() {
         if (dir_.empty()) return;
-        EXPECT_EQ(std::system(("umount " + dir_).c_str()), 0);
+        const std::string quiet = "umount " + dir_ + " 2>/dev/null";
+        int tries = 0;
+        while (std::system(quiet.c_str()) != 0 && ++tries < 50) usleep(200 * 1000);
+        if (tries == 50) EXPECT_EQ(std::system(("umount " + dir_).c_str()), 0);
         rmdir(dir_.c_str());
     }
     Mounted(const Mounted&) = delete;

@@ -474,6 +474,7 @@ async function main() {
   const url = 'http://127.0.0.1:' + server.address().port + '/qdx.html';
   pageUrl = url;
   const browser = engine === 'webkit' ? await webkitBrowser() : await puppeteerBrowser();
+  let failed = false;
   try {
     await browser.open(url);
     await browser.run(probes.printCounter);
@@ -588,11 +589,23 @@ async function main() {
         throw new Error('no step ' + step);
       }
     }
+  } catch (e) {
+    failed = true;
+    throw e;
   } finally {
-    write('errors.txt', browser.errors.join('\n'));
-    write('requests.txt', requests.join('\n'));
-    await browser.close();
-    server.close();
+    try {
+      await browser.close();
+    } catch (e) {
+      // A step that failed is what is reported; a browser that then fails
+      // to close is said besides.
+      if (!failed) throw e;
+      process.stderr.write('browser.cjs: and when closing: ' + e.message + '\n');
+    } finally {
+      // After the close, which asks WebKit's page for its errors.
+      write('errors.txt', browser.errors.join('\n'));
+      write('requests.txt', requests.join('\n'));
+      server.close();
+    }
   }
 }
 

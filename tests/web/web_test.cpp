@@ -261,7 +261,16 @@ std::string run_browser(const Engine& engine, const std::string& steps, const st
     o.env.insert(o.env.end(), env.begin(), env.end());
     for (const char* v : {"HOME", "PATH", "TMPDIR", "USER", "LANG"})
         if (const char* value = std::getenv(v)) o.env.push_back(std::string(v) + "=" + value);
-    const process::Result r = process::run(o, node);
+    process::Result r = process::run(o, node);
+    // WebKit's driver ends the session when the browser's web process dies,
+    // which it did once in many runs, steps that passed alone. The steps
+    // are run once more, said here; a page that hangs or crashes it again
+    // fails.
+    if (r.exit_code != 0 && r.err.find("session deleted because of page crash or hang") !=
+                                std::string::npos) {
+        std::cout << engine.name << " lost its page; the steps again, once. It said: " << r.err;
+        r = process::run(o, node);
+    }
     unlink(name);
     return r.exit_code == 0 ? "" : "exit " + std::to_string(r.exit_code) + ": " + r.err;
 }
