@@ -302,18 +302,24 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
     using namespace expected;
-    QDX_NEED_DISKETTES_QUESTION();
     const std::string form = expected::form(example_summary('Y'));
-    const std::string& c = example_c;
-    const std::string& d = example_d;
+    // The worked example's answers up to the print question (6, 2 and y
+    // where the seller's largest order takes them).
+    const std::vector<std::string> a = dialogs::order(example_copies, example_diskettes, "y");
+    std::string pasted, listed;
+    for (const std::string& answer : a) {
+        pasted += answer + "\\n";
+        listed += answer + " ";
+    }
     // Refused answers, then a whole order not printed; Ctrl-D in the empty
     // box, and the order goes on; a printed order, its first answers pasted
     // as three lines.
-    std::string steps = "type 0\ntype " + c + "\ntype " + d + "\ntype y\ntype N\nend\nagain\n"
-                        "type " + c + "\nctrl-d\ntype " + d + "\ntype n\ntype n\nend\nagain\n";
-    steps += engine.pastes ? "paste " + c + "\\n" + d + "\\ny\\n\n"
-                           : "type " + c + "\ntype " + d + "\ntype y\n";
-    steps += "type Y\nend\npdf " + c + " " + d + " y Y\nnarrow\ndisk\n";
+    std::vector<std::string> after_ctrl_d = dialogs::order(example_copies, example_diskettes, "n");
+    after_ctrl_d.erase(after_ctrl_d.begin());
+    std::string steps = "type 0\n" + typing(a) + "type N\nend\nagain\n" + "type " + example_c +
+                        "\nctrl-d\n" + typing(after_ctrl_d) + "type n\nend\nagain\n";
+    steps += engine.pastes ? "paste " + pasted + "\n" : typing(a);
+    steps += "type Y\nend\npdf " + listed + "Y\nnarrow\ndisk\n";
 
     char name[] = "/tmp/qdx-web-out-XXXXXX";
     const std::string out = mkdtemp(name);
@@ -321,9 +327,8 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     auto file = [&out](const std::string& f) { return files::read_file(out + "/" + f); };
 
     EXPECT_EQ(file("transcript-1.txt"),
-              as_shown(start + copies_question + "0\n" + copies_question + c + "\n" +
-                       diskettes_question(example_copies) + d + "\n" + delivery_question + "y\n" + crlf +
-                       example_summary('Y') + print_question + "N\n"));
+              as_shown(start + copies_question + "0\n" +
+                       answered(example_copies, example_diskettes, "y").substr(start.size()) + "N\n"));
     EXPECT_EQ(file("status-1.txt"), "No order form was printed. Start again for a new order.");
     EXPECT_EQ(file("exit-1.txt"), "0");
     EXPECT_EQ(file("prints-1.txt"), "0");
@@ -339,9 +344,7 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     // Pasted lines are shown as the program reads them, each after the
     // prompt it answers, as typed ones are.
     EXPECT_EQ(file("transcript-3.txt"),
-              as_shown(start + copies_question + c + "\n" + diskettes_question(example_copies) + d +
-                       "\n" + delivery_question + "y\n" + crlf + example_summary('Y') + print_question +
-                       "Y\n"));
+              as_shown(answered(example_copies, example_diskettes, "y") + "Y\n"));
     EXPECT_EQ(file("status-3.txt"),
               "Your order form is ready to print, or to save as a PDF. Mail it with your "
               "payment as the form says.");
@@ -611,13 +614,19 @@ TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
         {"390x844 spaced", "390 844", true}, {"390x450 spaced", "390 450", true}};
     // The answers, and whether each is refused; a look when each question
     // waits, and one at the end.
-    QDX_NEED_DISKETTES_QUESTION();
-    const std::vector<std::pair<std::string, bool>> answers = {
-        {"0", true}, {most_text, false}, {too_many_text, true}, {"2", false},
-        {"x", true}, {"y", false},       {"maybe", true},       {"n", false}};
-    const std::vector<std::string> questions = {copies_prompt, diskettes_question(most).substr(2),
-                                                delivery_question.substr(2),
-                                                print_question.substr(2)};
+    // (An order of one copy, where that is the most, is not asked for its
+    // diskettes: two answers fewer, and a question.)
+    const bool disks = most > 1;
+    std::vector<std::pair<std::string, bool>> answers = {{"0", true}, {most_text, false}};
+    std::vector<std::string> questions = {copies_prompt};
+    if (disks) {
+        answers.insert(answers.end(), {{too_many_text, true}, {"2", false}});
+        questions.push_back(diskettes_question(most).substr(2));
+    }
+    answers.insert(answers.end(), {{"x", true}, {"y", false}, {"maybe", true}, {"n", false}});
+    questions.insert(questions.end(), {delivery_question.substr(2), print_question.substr(2)});
+    // The looks from the one after the delivery answer on see the summary.
+    const size_t summary_from = disks ? 6 : 4;
     std::string steps;
     for (size_t l = 0; l < layouts.size(); ++l) {
         steps += std::string("viewport ") + layouts[l].viewport + "\nspacing" +
@@ -630,9 +639,10 @@ TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
     }
     const std::string transcript =
         start + copies_question + "0\n" + copies_question + most_text + "\n" +
-        diskettes_question(most) + too_many_text + "\n" + diskettes_question(most) + "2\n" +
-        delivery_question + "x\n" + delivery_question + "y\n" + crlf + summary(most, 2, 'Y') +
-        print_question + "maybe\n" + print_question + "n\n";
+        (disks ? diskettes_question(most) + too_many_text + "\n" + diskettes_question(most) + "2\n"
+               : "") +
+        delivery_question + "x\n" + delivery_question + "y\n" + crlf +
+        summary(most, disks ? 2 : 1, 'Y') + print_question + "maybe\n" + print_question + "n\n";
     std::vector<std::pair<std::string, std::vector<std::string>>> fonts = {{"", {}}};
     if (std::string(engine.name) != "webkit")
         fonts.push_back({", 32 px", {"QDX_DEFAULT_FONT_SIZE=32"}});
@@ -662,7 +672,7 @@ TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
                 EXPECT_EQ(look_value(look, "questionInView"), 1) << what;
                 EXPECT_EQ(look_value(look, "hintInView"), 1) << what;
                 EXPECT_EQ(look_value(look, "boxInView"), 1) << what;
-                if (a >= 6) EXPECT_EQ(look_value(look, "dollarsSplit"), 0) << what;
+                if (a >= summary_from) EXPECT_EQ(look_value(look, "dollarsSplit"), 0) << what;
             }
         }
         EXPECT_EQ(out.file("errors.txt"), "");
