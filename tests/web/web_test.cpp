@@ -422,8 +422,11 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     using namespace expected;
     const std::vector<std::string> odd = {"да", "ı", "5Ċ1", "《", "\xE2\x80\x8A", "😀",
                                           "e\xCC\x81", "αβ", "中文"};
-    QDX_NEED_DISKETTES_QUESTION();
-    const std::vector<std::string> rest = {example_c, example_d, "ř", "y", "n"};
+    // The worked example's answers, "ř" refused at the delivery question.
+    std::vector<std::string> rest = dialogs::order(example_copies, example_diskettes, "ř");
+    rest.insert(rest.end(), {"y", "n"});
+    const std::string disks_asked =
+        example_asks_diskettes ? diskettes_question(example_copies) : std::string();
     std::string steps, typed = start, lines, pasted = start;
     for (const std::string& o : odd) {
         lines += o + "\n";
@@ -438,8 +441,8 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
         steps += "type " + a + "\n";
         lines += a + "\n";
     }
-    const std::string program_out = start + dialogs::times(copies_question, 10) +
-                                    diskettes_question(example_copies) + dialogs::times(delivery_question, 2) +
+    const std::string program_out = start + dialogs::times(copies_question, 10) + disks_asked +
+                                    dialogs::times(delivery_question, 2) +
                                     crlf + example_summary('Y') + print_question;
     steps += "end\nagain\n";
     // Pasted with one more line than the dialog reads.
@@ -448,7 +451,10 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
         for (size_t at; (at = paste.find('\n')) != std::string::npos;) paste.replace(at, 1, "\\n");
         steps += "paste " + paste + "\nend\nagain\n";
     }
-    steps += "keys " + example_c + "\nctrl-d\nlook ctrl-d\nenter\nctrl-d\ntype 1\ntype y\ntype n\nend\n";
+    std::vector<std::string> after_ctrl_d = dialogs::order(example_copies, 1, "y");
+    after_ctrl_d.erase(after_ctrl_d.begin());
+    steps += "keys " + example_c + "\nctrl-d\nlook ctrl-d\nenter\nctrl-d\n" + typing(after_ctrl_d) +
+             "type n\nend\n";
 
     // The Linux program, given the same UTF-8.
     process::Options o;
@@ -460,7 +466,7 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     OutDir out;
     ASSERT_EQ(run_browser(engine, steps, out.path), "");
     const std::string rest_shown = copies_question + example_c + "\n" +
-                                   diskettes_question(example_copies) + example_d + "\n" +
+                                   (example_asks_diskettes ? disks_asked + example_d + "\n" : "") +
                                    delivery_question + "ř\n" + delivery_question + "y\n" + crlf +
                                    example_summary('Y') + print_question + "n\n";
     typed += rest_shown;
