@@ -16,12 +16,20 @@ set(QDX_ZIG_CACHE ${CMAKE_BINARY_DIR}/zig-cache CACHE PATH "zig's cache folder")
 # The checks CMake compiles are configured with the same three.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QDX_ZIG QDX_MACOS_ARCH QDX_ZIG_CACHE)
 
-# CMake runs each tool as one program: a script for each.
+# CMake runs each tool as one program: a script for each. The program uses
+# nothing of the C++ runtime (on Linux it loads none): it is linked without
+# libc++, which zig would otherwise build from source for each target and
+# for the checks CMake links, minutes of CPU time. Of the checks zig adds
+# to unoptimised code (CMake's test programs), the one of calls through
+# function pointers needs libc++abi on x86-64: it is left out.
 set(qdx_zig_cache ${QDX_ZIG_CACHE})
 foreach(tool c++ cc ar ranlib)
   set(qdx_arguments ${tool})
   if(tool MATCHES "^c")
     set(qdx_arguments "${tool} -target ${QDX_MACOS_ARCH}-macos")
+  endif()
+  if(tool STREQUAL "c++")
+    string(APPEND qdx_arguments " -nostdlib++ -fno-sanitize=function -Wno-unused-command-line-argument")
   endif()
   set(qdx_script ${CMAKE_BINARY_DIR}/zig-${tool})
   file(WRITE ${qdx_script} "#!/bin/sh\nZIG_GLOBAL_CACHE_DIR='${qdx_zig_cache}' \

@@ -52,9 +52,9 @@ exec {slots}<>"$pool"
 rm -f "$pool"
 ((jobs > 1)) && printf "%$((jobs - 1))s" "" | tr ' ' + >&"$slots"
 unset CMAKE_BUILD_PARALLEL_LEVEL MAKEFLAGS MFLAGS
-# The trees the longest chain of stages waits for, built first: the other
+# The trees the longest chains of stages wait for, built first: the other
 # trees are configured at once, and built once these are.
-first_trees=(windows web linux)
+first_trees=(windows web linux other-tree-windows other-tree-web other-tree-linux)
 
 # ---- How a stage runs: in the background, beside the others; quietly,
 # each command's output in logs/NAME.log, what the stage says in
@@ -388,6 +388,8 @@ other_tree_stage() {
   # tree, and every test of stages 1 and 3 run on it, as a seller who edits
   # seller.hpp runs them.
   local tree=$out/other-tree
+  builds_first=yes
+  making+=(other-tree-windows other-tree-web other-tree-linux)
   if ! { rm -rf "$tree" && mkdir -p "$tree" &&
          tar --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . |
            tar -xf - -C "$tree" && cp tests/seller/other_seller.hpp "$tree/seller.hpp"; }; then
@@ -409,7 +411,6 @@ other_tree_stage() {
 }
 other_tree_tests() {
   # Its three trees side by side.
-  making+=(other-tree-windows other-tree-web)
   build_tree other-tree-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DQDX_TESTS=ON -DQDX_REQUIRE_ALL_TESTS=ON -DQDX_WERROR=ON \
     >"$out/logs/other-tree-windows.said" 2>&1 &

@@ -10,7 +10,7 @@
   const $ = (id) => document.getElementById(id);
   const transcript = $('transcript');
   const answerForm = $('answer-form');
-  const answer = $('answer');
+  let answer = $('answer');  // made anew for a hint, see io's read
   const status = $('status');
   const printButton = $('print');
   const againButton = $('again');
@@ -276,7 +276,7 @@
   // in brackets with a "/" ("(Y/N)") asks for a letter, one with a "-"
   // ("(1-999)") for a number. A prompt written again after an answer was
   // read means the answer was not taken: the hint says so, and says it
-  // again, as a new text, at each answer not taken.
+  // again, as a new text, at each answer not taken. True when it does.
   function question(r) {
     const prompt = r.said.slice(r.said.lastIndexOf('\n') + 1);
     const letters = /\(([^()/]+)\/([^()/]+)\) : $/.exec(prompt);
@@ -297,9 +297,7 @@
         ? letters[1] + ' for yes or ' + letters[2] + ' for no.'
         : 'a whole number from ' + number[1] + ' to ' + number[2] + '.');
     answer.setAttribute('aria-invalid', hint.textContent !== '');
-    // The hint is the box's description, and told with the lines: not
-    // every browser tells a reader that a description has changed.
-    if (hint.textContent !== '') heard.push(hint.textContent);
+    return hint.textContent !== '';
   }
 
   const io = (r) => ({
@@ -319,11 +317,25 @@
       }
       const got = take(r, count);
       if (got !== null) return got;
-      question(r);
-      // The question is told, unless the focus comes to the box now: its
-      // name is the question, said as the focus comes.
-      if (document.activeElement === answer && !questionSaid && lineText.trim())
-        heard.push(lineText.trim());
+      // The box's name is the question and its description the hint, said
+      // as the focus comes to it; they are told with the lines unless the
+      // focus comes to the box now. A hint comes in a new box, which
+      // takes the focus of the one it replaces: a description changed in
+      // the focused box is said as it changes by some readers and browsers
+      // and not by others, and would be heard twice or once.
+      const hinted = question(r);
+      if (document.activeElement === answer) {
+        if (hinted) {
+          // A copy keeps what the box held (of a paste, what followed its
+          // last line end); where the caret was in it is put back.
+          const fresh = answer.cloneNode();
+          answer.replaceWith(fresh);
+          fresh.setSelectionRange(answer.selectionStart, answer.selectionEnd);
+          answer = fresh;
+          heard.push(hint.textContent);
+        }
+        if (!questionSaid && lineText.trim()) heard.push(lineText.trim());
+      }
       lineText = '';
       questionSaid = false;
       tell(heard);
@@ -578,8 +590,9 @@
   });
 
   // A pasted text of several lines is several answers: each whole line is
-  // sent, what follows the last line end stays in the box.
-  answer.addEventListener('paste', (event) => {
+  // sent, what follows the last line end stays in the box. Heard on the
+  // form, which holds every box there will be.
+  answerForm.addEventListener('paste', (event) => {
     const pasted = (event.clipboardData || window.clipboardData).getData('text');
     if (!/[\r\n]/.test(pasted)) return;
     event.preventDefault();

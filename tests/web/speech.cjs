@@ -10,6 +10,7 @@
 // Orca runs at a time on a machine: the caller holds a lock.
 // STEPS holds one step a line:
 //   type TEXT   waits until the program waits, types TEXT, then Return
+//   keys TEXT   waits until the program waits, types TEXT
 //   key NAME    presses the key NAME (an X key name: Tab, Return)
 //   wait        waits until the program waits for an answer
 //   end         waits for the program to end
@@ -225,11 +226,11 @@ async function main() {
     for (const step of steps) {
       const [verb] = step.split(' ', 1);
       const text = step.slice(verb.length + 1);
-      if (verb === 'type') {
+      if (verb === 'type' || verb === 'keys') {
         await until(waiting, 'waited for an answer');
         xdo('type', '--delay', '60', text);
         await sleep(200);
-        xdo('key', 'Return');
+        if (verb === 'type') xdo('key', 'Return');
       } else if (verb === 'key') {
         xdo('key', text);
       } else if (verb === 'wait') {

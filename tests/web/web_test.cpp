@@ -292,6 +292,20 @@ double first_word_top(const std::string& pdf) {
 // them, Ctrl-D pressed in the second left to the browser; the print layout
 // of the last on Letter and on A4; the page from a static host and from
 // disk.
+// A number from the page's JSON of what it looked like.
+double look_value(const std::string& json, const std::string& key) {
+    std::smatch m;
+    const std::regex re("\"" + key + "\":(-?[0-9.]+|true|false)");
+    if (!std::regex_search(json, m, re)) return -1;
+    const std::string v = m[1].str();
+    return v == "true" ? 1 : v == "false" ? 0 : std::stod(v);
+}
+std::string look_text(const std::string& json, const std::string& key) {
+    std::smatch m;
+    const std::regex re("\"" + key + "\":\"([^\"]*)\"");
+    return std::regex_search(json, m, re) ? m[1].str() : "";
+}
+
 // The engine's tools, or the test fails where every test must run, else
 // is skipped.
 #define QDX_NEED_ENGINE(engine)                    \
@@ -312,13 +326,18 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
         listed += answer + " ";
     }
     // Refused answers, then a whole order not printed; Ctrl-D in the empty
-    // box, and the order goes on; a printed order, its first answers pasted
-    // as three lines.
+    // box, and the order goes on; a printed order, its first answers pasted:
+    // a line refused and what follows its line end kept in the box, then
+    // that ended and two lines more.
     std::vector<std::string> after_ctrl_d = dialogs::order(example_copies, example_diskettes, "n");
     after_ctrl_d.erase(after_ctrl_d.begin());
     std::string steps = "type 0\n" + typing(a) + "type N\nend\nagain\n" + "type " + example_c +
                         "\nctrl-d\n" + typing(after_ctrl_d) + "type n\nend\nagain\n";
-    steps += engine.pastes ? "paste " + pasted + "\n" : typing(a);
+    // (`pasted` without its first answer: what ends the kept line, and the
+    // lines after it.)
+    steps += engine.pastes ? "paste 0\\n" + example_c + "\nwait\nlook kept\npaste " +
+                                 pasted.substr(example_c.size()) + "\n"
+                           : typing(a);
     steps += "type Y\nend\npdf " + listed + "Y\nnarrow\ndisk\n";
 
     char name[] = "/tmp/qdx-web-out-XXXXXX";
@@ -342,9 +361,15 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     EXPECT_EQ(file("prints-2.txt"), "0");
 
     // Pasted lines are shown as the program reads them, each after the
-    // prompt it answers, as typed ones are.
+    // prompt it answers, as typed ones are; what was pasted after the
+    // refused line is still in the box, with the hint.
+    if (engine.pastes) {
+        EXPECT_EQ(look_text(file("look-kept.txt"), "value"), example_c);
+        EXPECT_FALSE(look_text(file("look-kept.txt"), "hint").empty());
+    }
     EXPECT_EQ(file("transcript-3.txt"),
-              as_shown(answered(example_copies, example_diskettes, "y") + "Y\n"));
+              as_shown(start + (engine.pastes ? copies_question + "0\n" : "") +
+                       answered(example_copies, example_diskettes, "y").substr(start.size()) + "Y\n"));
     EXPECT_EQ(file("status-3.txt"),
               "Your order form is ready to print, or to save as a PDF. Mail it with your "
               "payment as the form says.");
@@ -396,20 +421,6 @@ struct OutDir {
     ~OutDir() { std::system(("rm -rf " + path).c_str()); }
     std::string file(const std::string& f) const { return files::read_file(path + "/" + f); }
 };
-
-// A number from the page's JSON of what it looked like.
-double look_value(const std::string& json, const std::string& key) {
-    std::smatch m;
-    const std::regex re("\"" + key + "\":(-?[0-9.]+|true|false)");
-    if (!std::regex_search(json, m, re)) return -1;
-    const std::string v = m[1].str();
-    return v == "true" ? 1 : v == "false" ? 0 : std::stod(v);
-}
-std::string look_text(const std::string& json, const std::string& key) {
-    std::smatch m;
-    const std::regex re("\"" + key + "\":\"([^\"]*)\"");
-    return std::regex_search(json, m, re) ? m[1].str() : "";
-}
 
 // Text outside Latin-1, typed and pasted, reaches the program as the UTF-8
 // a terminal sends: each of these is refused, as the Linux program refuses
@@ -1194,8 +1205,10 @@ std::vector<std::string> summary_as_said(const std::string& summary) {
     return said;
 }
 
-// A whole order typed key by key, a refused answer first, then Start
-// again: each answer, question and hint is said once, the summary's lines
+// A whole order typed key by key, a refused answer first and again (by
+// Enter, then by Send), one at a letter question, then Start again: each
+// answer, question and hint (new or the same again) is said once, the
+// summary's lines
 // once each and in their order, apart; the log is not read again, nor is
 // it named at each update; at the end the outcome is the first thing
 // said, and no old question after it; after Start again the first
@@ -1213,10 +1226,11 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     char name[] = "/tmp/qdx-speech-steps-XXXXXX";
     const int fd = mkstemp(name);
     close(fd);
-    files::write_file(name, "type abc\nsaid refused\ntype " + example_c + "\nsaid copies\ntype " +
-                                example_d + "\nsaid diskettes\n"
-                            "type y\nsaid summary\ntype n\nend\nsaid end\nkey Tab\nsaid tab\n"
-                            "key Return\nwait\nsaid again\n");
+    files::write_file(name, "type abc\nsaid refused\ntype 0\nsaid repeated\nkeys " + too_many_text +
+                                "\nkey Tab\nsaid send\nkey Return\nsaid sent\ntype " + example_c +
+                                "\nsaid copies\ntype " + example_d + "\nsaid diskettes\ntype xyz\nsaid letter\ntype y\n"
+                                "said summary\ntype n\nend\nsaid end\nkey Tab\nsaid tab\n"
+                                "key Return\nwait\nsaid again\n");
     process::Options o;
     o.args = {"/tmp/qdx-orca.lock", node, QDX_SOURCE_DIR "/tests/web/speech.cjs",
               reader.name, page, name, out.path};
@@ -1240,24 +1254,47 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     const std::string delivery = question(delivery_question);
     const std::string print = question(print_question);
     const std::string hint = "Not taken: a whole number from 1 to " + most_text + ".";
+    // The letters of the delivery question's brackets: "Y for yes or N for
+    // no." for "(Y/N)".
+    std::smatch yes_no;
+    ASSERT_TRUE(
+        std::regex_search(delivery_prompt, yes_no, std::regex("\\(([^()/]+)/([^()/]+)\\)")));
+    const std::string letter_hint =
+        "Not taken: " + yes_no[1].str() + " for yes or " + yes_no[2].str() + " for no.";
     // Nothing is read again: no banner, no answer of an earlier question,
     // no update named after the log.
-    for (const std::string step : {"refused", "copies", "diskettes", "summary", "end"}) {
+    for (const std::string step :
+         {"refused", "repeated", "sent", "copies", "diskettes", "letter", "summary", "end"}) {
         const auto s = said(step);
         const std::string all = joined(s);
         std::cout << reader.name << ", " << step << ":\n" << all;
         EXPECT_EQ(all.find(banner), std::string::npos) << step << ":\n" << all;
         EXPECT_EQ(all.find("The order dialog"), std::string::npos) << step << ":\n" << all;
     }
-    // The refused answer, its hint and the question asked again, once.
-    const auto refused = said("refused");
-    EXPECT_EQ(times_said(refused, "abc"), 1u) << joined(refused);
-    EXPECT_EQ(times_said(refused, copies), 1u) << joined(refused);
-    // The hint is told with the lines; Chromium has a reader also say the
-    // box's description as it changes.
-    EXPECT_GE(times_said(refused, hint), 1u) << joined(refused);
-    EXPECT_LE(times_said(refused, hint), std::string(reader.name) == "chromium" ? 2u : 1u)
-        << joined(refused);
+    // Each refused answer, its hint and the question asked again, once:
+    // a new hint, the same hint again, and another (the box's description
+    // each time, which one browser tells a reader of as it changes and
+    // another does not).
+    for (const auto& [step, answer, hint_said, asked, other_hint] :
+         {std::tuple<std::string, std::string, std::string, std::string, std::string>{
+              "refused", "abc", hint, copies, letter_hint},
+          {"repeated", "0", hint, copies, letter_hint},
+          {"letter", "xyz", letter_hint, delivery, hint}}) {
+        const auto s = said(step);
+        EXPECT_EQ(times_said(s, answer), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(times_said(s, hint_said), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(times_said(s, asked), 1u) << step << ":\n" << joined(s);
+        EXPECT_EQ(joined(s).find(other_hint), std::string::npos) << step << ":\n" << joined(s);
+    }
+    // Sent by the Send button, the answer is refused as the focus goes
+    // back to the box: the question and the hint are said as it comes (the
+    // box's name and description), once.
+    const std::string named = std::regex_replace(copies, std::regex(" :$"), "");
+    const auto sent = said("sent");
+    EXPECT_EQ(times_said(sent, too_many_text), 1u) << joined(sent);
+    EXPECT_EQ(times_said(sent, hint), 1u) << joined(sent);
+    EXPECT_NE(joined(sent).find(named), std::string::npos) << joined(sent);
+    EXPECT_EQ(joined(sent).find(named), joined(sent).rfind(named)) << joined(sent);
     // Each answer taken and the next question, once, in that order.
     for (const auto& [step, answer, next] :
          {std::tuple<std::string, std::string, std::string>{"copies", example_c, diskettes},
@@ -1295,7 +1332,6 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     // Start again: the first question once (as the box's name, or as the
     // dialog asks it).
     const std::string again = joined(said("again"));
-    const std::string named = std::regex_replace(copies, std::regex(" :$"), "");
     EXPECT_NE(again.find(named), std::string::npos) << again;
     EXPECT_EQ(again.find(named), again.rfind(named)) << again;
 }
