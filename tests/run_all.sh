@@ -366,6 +366,8 @@ other_seller_stage() {
 }
 stage other-seller "4. Another seller's settings: the core, the Linux program and qdx.com" \
   other_seller_stage
+stage small-seller "4b. A seller whose largest order is one copy: the core, the Linux program and qdx.com" \
+  run_check small-seller "tail -n 1" bash tests/seller/small_seller.sh "$out/small-seller"
 
 other_seller_ships_stage() {
   # Every file a seller with a 52-character product, seven rows and a

@@ -36,6 +36,7 @@ class EveryDialog : public testing::TestWithParam<dialogs::Dialog> {};
 
 TEST_P(EveryDialog, ReadInAnyPieces) {
     const dialogs::Dialog& d = GetParam();
+    QDX_SKIP_UNMADE(d);
     for (size_t chunk : {128, 1, 7}) {
         SCOPED_TRACE("read in pieces of " + std::to_string(chunk));
         const fake::Run r = fake::run_dialog(fake::Input{dialogs::as_hosted(d.input), {chunk}});
@@ -55,12 +56,14 @@ TEST(Copies, InvalidAnswersAreAskedAgainSilently) {
     const std::vector<std::string> invalid = {
         "0", expected::too_many_text, "5 6", "5x", "-5", "", "   ", "65536", "65537", "99999999999",
         "4294967296", "5\t6", "+5", "x 5"};
+    // Then 7 copies, or the most an order takes.
+    const unsigned copies = expected::at_most(7);
     std::vector<std::string> answers = invalid;
-    answers.push_back("7");
+    answers.push_back(std::to_string(copies));
     fake::Run run = answered(answers);
     EXPECT_EQ(run.out, start + repeated(copies_question, invalid.size() + 1) +
-                           diskettes_question(7));
-    EXPECT_EQ(qdx::order.copies, 7);
+                           expected::question_after_copies(copies));
+    EXPECT_EQ(qdx::order.copies, copies);
     EXPECT_EQ(run.err, failure);
     EXPECT_EQ(run.exit_code, 1);
 }
@@ -72,12 +75,16 @@ struct CopiesAnswer {
 };
 void PrintTo(const CopiesAnswer& c, std::ostream* os) { *os << c.name; }
 
+// The counts these answers spell (7, 12, 2 and 5), or the most an order
+// takes where that is fewer.
+uint16_t copies_up_to(unsigned n) { return static_cast<uint16_t>(expected::at_most(n)); }
 const CopiesAnswer accepted_copies[] = {
     {"the most", expected::most_text, static_cast<uint16_t>(expected::most)},
-    {"leading zeros", "007", 7},
-    {"between spaces", "  12  ", 12},
-    {"one digit", "2", 2},
-    {"a zero byte ends the number", std::string("5\0" "6", 3), 5},
+    {"leading zeros", "00" + std::to_string(copies_up_to(7)), copies_up_to(7)},
+    {"between spaces", "  " + std::to_string(copies_up_to(12)) + "  ", copies_up_to(12)},
+    {"one digit", std::to_string(copies_up_to(2)), copies_up_to(2)},
+    {"a zero byte ends the number", std::to_string(copies_up_to(5)) + std::string("\0" "6", 2),
+     copies_up_to(5)},
     {"one copy", "1", 1},
 };
 
@@ -97,11 +104,17 @@ TEST(Copies, OneCopyAsksNoDiskettes) {
 }
 
 TEST(Diskettes, BoundedByTheCopies) {
-    fake::Run run = answered({"6", "0", "7", "65542", "6 1", "6"});
-    EXPECT_EQ(run.out, start + copies_question + repeated(diskettes_question(6), 5) +
+    // The worked example's 6 copies, or the most an order takes: refused
+    // are 0, one past the copies, 65,536 past the copies (which a 16-bit
+    // count would take) and two numbers.
+    const unsigned copies = expected::example_copies;
+    if (copies < 2) GTEST_SKIP() << "an order of one copy, the seller's largest, is not asked for its diskettes";
+    const std::string c = std::to_string(copies);
+    fake::Run run = answered({c, "0", std::to_string(copies + 1), std::to_string(65536 + copies), c + " 1", c});
+    EXPECT_EQ(run.out, start + copies_question + repeated(diskettes_question(copies), 5) +
                            delivery_question);
-    EXPECT_EQ(qdx::order.diskettes, 6);
-    answered({"6", "1"});
+    EXPECT_EQ(qdx::order.diskettes, copies);
+    answered({c, "1"});
     EXPECT_EQ(qdx::order.diskettes, 1);
     answered({expected::most_text, expected::most_text});
     EXPECT_EQ(qdx::order.diskettes, expected::most);
@@ -144,16 +157,23 @@ struct Ended {
     const char* name;
     std::string input;
     std::string out;
+    // Why the seller's settings cannot make the case, when they cannot.
+    const char* unmade = nullptr;
 };
 void PrintTo(const Ended& c, std::ostream* os) { *os << c.name; }
 
+const char* const no_diskettes = "an order of one copy, the seller's largest, is not asked for its diskettes";
 const Ended ends[] = {
     {"at the copies", "", start + copies_question},
     {"in a last line without CR LF", "12", start + copies_question},
-    {"at the diskettes", "6\r\n", start + copies_question + diskettes_question(6)},
-    {"in the diskettes", "6\r\n2", start + copies_question + diskettes_question(6)},
-    {"at the delivery", "6\r\n2\r\n",
-     start + copies_question + diskettes_question(6) + delivery_question},
+    {"at the diskettes", expected::example_copies_text + "\r\n",
+     start + copies_question + expected::question_after_copies(expected::example_copies),
+     expected::example_asks_diskettes ? nullptr : no_diskettes},
+    {"in the diskettes", expected::example_copies_text + "\r\n" + expected::example_diskettes_text,
+     start + copies_question + expected::question_after_copies(expected::example_copies),
+     expected::example_asks_diskettes ? nullptr : no_diskettes},
+    {"at the delivery", expected::example_order("\r\n"),
+     expected::example_up_to_delivery()},
     {"at the print question", "1\r\ny\r\n", expected::screen(1, 1, 'Y')},
     {"in the print question", "1\r\ny\r\nY", expected::screen(1, 1, 'Y')},
 };
@@ -161,6 +181,7 @@ const Ended ends[] = {
 class EndOfInputCases : public testing::TestWithParam<Ended> {};
 
 TEST_P(EndOfInputCases, EndsWithTheMessage) {
+    if (GetParam().unmade) GTEST_SKIP() << GetParam().unmade;
     for (size_t chunk : {1, 7, 128}) {
         fake::Run run = fake::run_dialog(fake::Input{GetParam().input, {chunk}});
         EXPECT_EQ(run.out, GetParam().out) << "read in pieces of " << chunk;
@@ -174,8 +195,8 @@ TEST_P(EndOfInputCases, EndsWithTheMessage) {
 INSTANTIATE_TEST_SUITE_P(EndOfInput, EndOfInputCases, testing::ValuesIn(ends), case_name);
 
 TEST(EndOfInput, ReadErrorIsTheSameFailure) {
-    fake::Run run = fake::run_dialog(fake::Input{"6\r\n", {128}, true});
-    EXPECT_EQ(run.out, start + copies_question + diskettes_question(6));
+    fake::Run run = fake::run_dialog(fake::Input{expected::example_copies_text + "\r\n", {128}, true});
+    EXPECT_EQ(run.out, start + copies_question + expected::question_after_copies(expected::example_copies));
     EXPECT_EQ(run.err, failure);
     EXPECT_EQ(run.exit_code, 1);
 }
@@ -189,17 +210,25 @@ TEST(StartUp, ShrinksMemoryOnceBeforeWriting) {
 }
 
 TEST(Answers, OverlongLinesAreCutNotJoined) {
-    // 130 characters: only the first 125, ending in "7", are the answer.
-    std::string long_answer = std::string(124, ' ') + "7" + "99999";
-    answered({long_answer, "3", "n"});
-    EXPECT_EQ(qdx::order.copies, 7);
-    EXPECT_EQ(qdx::order.diskettes, 3);
+    // 130 characters: only the first 125, ending in "7" (or the most an
+    // order takes, where that is fewer), are the answer; then 3 diskettes
+    // (as many as the copies, where fewer; none asked for one copy).
+    const unsigned copies = expected::at_most(7), diskettes = copies < 3 ? copies : 3;
+    std::string long_answer = std::string(124, ' ') + std::to_string(copies) + "99999";
+    std::vector<std::string> answers = {long_answer};
+    if (copies > 1) answers.push_back(std::to_string(diskettes));
+    answers.push_back("n");
+    answered(answers);
+    EXPECT_EQ(qdx::order.copies, copies);
+    EXPECT_EQ(qdx::order.diskettes, diskettes);
     EXPECT_EQ(qdx::order.delivery, 'N');
-    // Here the "7" is the 126th character: the kept answer is blank.
+    // Here the "7" is the 126th character: the kept answer is blank; then
+    // 2 copies (or the one an order takes).
+    const unsigned next = expected::at_most(2);
     std::string cut = std::string(125, ' ') + "7";
-    fake::Run run = answered({cut, "2"});
-    EXPECT_EQ(run.out, start + copies_question + copies_question + diskettes_question(2));
-    EXPECT_EQ(qdx::order.copies, 2);
+    fake::Run run = answered({cut, std::to_string(next)});
+    EXPECT_EQ(run.out, start + copies_question + copies_question + expected::question_after_copies(next));
+    EXPECT_EQ(qdx::order.copies, next);
 }
 
 }  // namespace

@@ -68,8 +68,7 @@ TEST(OrderForm, OneCopyFormHasTheSixLineSummary) {
 
 TEST(OrderForm, EndsWithAPageEject) {
     using expected::most;
-    fake::Run run = fake::run_dialog(
-        dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}));
+    fake::Run run = fake::run_dialog(dialogs::largest_order());
     const std::string& end = expected::page_end;
     ASSERT_GE(run.prn.size(), end.size());
     EXPECT_EQ(run.prn.substr(run.prn.size() - end.size()), end);
@@ -79,16 +78,17 @@ TEST(OrderForm, EndsWithAPageEject) {
 
 // The largest order's form, the longest any order of these settings
 // prints, is one sheet of 66 lines at most: 38 above the summary, its 7
-// and a line for each row of the price list it reaches, 10 below (11 or
-// 12 with the payee's own line and the contact line).
+// (6 for an order of one copy, on one diskette) and a line for each row
+// of the price list it reaches, 10 below (11 or 12 with the payee's own
+// line and the contact line).
 TEST(OrderForm, TheLargestOrdersFormIsOneSheet) {
-    fake::Run run = fake::run_dialog(
-        dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}));
+    fake::Run run = fake::run_dialog(dialogs::largest_order());
     size_t rows = 0;
     for (const expected::Row& row : expected::price_list())
         if (row.from <= expected::most) ++rows;
     const size_t lines = split_lines(run.prn).size();
-    EXPECT_EQ(lines, 38u + 7u + rows + expected::lines_below_summary());
+    const size_t summary_lines = expected::most > 1 ? 7u : 6u;
+    EXPECT_EQ(lines, 38u + summary_lines + rows + expected::lines_below_summary());
     EXPECT_LE(lines, 66u);
     EXPECT_EQ(run.prn.find('\f'), run.prn.size() - 1);
 }

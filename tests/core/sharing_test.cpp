@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/decimal.hpp"
+#include "dialogs.hpp"
 #include "expected.hpp"
 #include "fake_platform.hpp"
 #include "text/pool.hpp"
@@ -17,8 +18,7 @@ bool within(const char* p, size_t n, const char* start, size_t size) {
 }
 
 fake::Run printed_order() {
-    const std::string most = std::to_string(qdx::seller.max_copies);
-    return fake::run_dialog("0\r\n" + most + "\r\n" + most + "\r\nN\r\nY\r\n");
+    return fake::run_dialog("0\r\n" + dialogs::largest_order());
 }
 
 TEST(Sharing, EveryWriteIsASliceOfThePoolOrTheDigitImage) {
@@ -77,10 +77,12 @@ TEST(Sharing, LabelsShareTheirTails) {
     // Each piece is written whole wherever its lines have it in common, and
     // always from one place: the subtotal and total lines share "otal:   $",
     // both diskette lines " diskette" and ":   $" (in each of the two
-    // summaries), the telephone labels "Telephone" and the three telephone
-    // fields one text.
+    // summaries; an order of one copy, the most these settings take, has
+    // the first diskette's line alone), the telephone labels "Telephone"
+    // and the three telephone fields one text.
+    const int diskette_lines = expected::most > 1 ? 2 : 1;
     const struct { std::string bytes; int writes; } shared[] = {
-        {"otal:   $", 4},  {":   $", 4}, {" diskette", 4},
+        {"otal:   $", 4},  {":   $", 2 * diskette_lines}, {" diskette", 2 * diskette_lines},
         {"Telephone", 2},  {"(___)_______________", 2}};
     for (const auto& piece : shared) {
         const Sources s = sources_of(run, piece.bytes);

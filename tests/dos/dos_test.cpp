@@ -137,9 +137,9 @@ TEST(DosProgram, RunsOnEveryProcessorFromThe8086) {
     for (dos::Cpu cpu : {dos::Cpu::i8086, dos::Cpu::i286, dos::Cpu::i386}) {
         dos::Run r = dos::run(image, dialogs::worked_example, 0, cpu);
         expect_sound(r, "worked example");
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+        EXPECT_EQ(r.out, expected::example_screen('Y'));
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.prn, expected::form(expected::summary(6, 2, 'Y')));
+        EXPECT_EQ(r.prn, expected::form(expected::example_summary('Y')));
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.functions.front(), 0x4A);
     }
@@ -178,9 +178,11 @@ TEST(DosProgram, EveryInstructionIsAn8086s) {
 }
 
 TEST(DosProgram, EndOfInput) {
-    dos::Run r = dos::run(image, "6\r\n2");
+    // The example's copies, and its diskettes without their line end.
+    dos::Run r = dos::run(image, expected::example_copies_text + "\r\n" + expected::example_diskettes_text);
     expect_sound(r, "6 2");
-    EXPECT_EQ(r.out, expected::start + expected::copies_question + expected::diskettes_question(6));
+    EXPECT_EQ(r.out, expected::start + expected::copies_question +
+                         expected::question_after_copies(expected::example_copies));
     EXPECT_EQ(r.err, expected::failure);
     EXPECT_EQ(r.exit_code, 1);
 }
@@ -195,7 +197,7 @@ TEST(DosProgram, PrinterFaultsAreReported) {
     const std::string not_printed = "qdx: the order form was not printed: ";
     const std::string nothing = not_printed + "the printer did not take the form\r\n";
     const std::string part = not_printed + "the printer stopped part way\r\n";
-    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string form = expected::form(expected::example_summary('Y'));
     struct Case {
         const char* what;
         dos::Faults faults;
@@ -217,12 +219,12 @@ TEST(DosProgram, PrinterFaultsAreReported) {
          1},
         {"a disk full after 1000 bytes", {-1, -1, 6, -1, 1000}, dialogs::worked_example, part, 2,
          -1},
-        {"not printed", {0, -1, 6}, "6\r\n2\r\ny\r\nN\r\n", "", 0, 0},
+        {"not printed", {0, -1, 6}, expected::example_order("\r\n") + "y\r\nN\r\n", "", 0, 0},
     };
     for (const Case& c : cases) {
         dos::Run r = dos::run(image, c.input, 0, dos::Cpu::i8086, c.faults);
         expect_sound(r, c.what);
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.what;
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
         if (c.printer_writes >= 0)
@@ -250,8 +252,7 @@ void PrintTo(const ReadFault& c, std::ostream* os) { *os << c.name; }
 const ReadFault read_faults[] = {
     {"at the copies", 0, expected::start + expected::copies_question},
     {"at the delivery", 1,
-     expected::start + expected::copies_question + expected::diskettes_question(6) +
-         expected::delivery_question},
+     expected::example_up_to_delivery()},
 };
 
 class ReadErrors : public testing::TestWithParam<ReadFault> {};
@@ -260,7 +261,7 @@ TEST_P(ReadErrors, AreTheEndOfTheInput) {
     const ReadFault& c = GetParam();
     dos::Faults faults;
     faults.read_fails = c.read_fails;
-    dos::Run r = dos::run(image, "6\r\n2\r\n", 0, dos::Cpu::i8086, faults);
+    dos::Run r = dos::run(image, expected::example_order("\r\n"), 0, dos::Cpu::i8086, faults);
     expect_sound(r, "read error");
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, expected::failure);
@@ -280,7 +281,7 @@ TEST(DosProgram, AsksForWholeBuffersAndReadsNothingElse) {
     dos::Run r = dos::run(image, dialogs::worked_example, 1);
     EXPECT_EQ(r.fault, "");
     // Every byte comes alone, and nothing is read after the last answer.
-    EXPECT_EQ(r.read_requests, std::vector<uint16_t>(12, 128));
+    EXPECT_EQ(r.read_requests, std::vector<uint16_t>(dialogs::worked_example.size(), 128));
 }
 
 // Every dialog of the table, on the input as the hosted layers hand it on
@@ -290,6 +291,7 @@ class EveryDialog : public testing::TestWithParam<dialogs::Dialog> {};
 
 TEST_P(EveryDialog, OnAn8086AndA286) {
     const dialogs::Dialog& d = GetParam();
+    QDX_SKIP_UNMADE(d);
     for (unsigned read_size : {0u, 1u, 7u}) {
         const dos::Cpu cpu = read_size == 1 ? dos::Cpu::i286 : dos::Cpu::i8086;
         SCOPED_TRACE(read_size == 0   ? "an 8086, reads served as asked"

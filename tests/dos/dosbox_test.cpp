@@ -27,18 +27,17 @@ struct Case {
 TEST(DosBox, RunsWithRedirectedFiles) {
     if (!process::on_path("dosbox")) QDX_CANNOT_RUN() << "dosbox is not installed";
     const Case cases[] = {
-        {dialogs::worked_example, expected::screen(6, 2, 'Y'), 0},
+        {dialogs::worked_example, expected::example_screen('Y'), 0},
         {"1\r\nn\r\ny\r\n", expected::screen(1, 1, 'N'), 0},
-        {dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}),
+        {dialogs::largest_order(),
          expected::screen(expected::most, expected::most, 'N'), 0},
-        {"6\r\n2\r\n",
-         expected::start + expected::copies_question + expected::diskettes_question(6) +
-             expected::delivery_question,
+        {expected::example_order("\r\n"),
+         expected::example_up_to_delivery(),
          1},
         // Started with handle 4 closed: the dialog runs to its end, and the
         // form that could not be printed ends with 2.
-        {dialogs::worked_example, expected::screen(6, 2, 'Y'), 2, "CLOSE4.COM"},
-        {"6\r\n2\r\ny\r\nN\r\n", expected::screen(6, 2, 'Y'), 0, "CLOSE4.COM"},
+        {dialogs::worked_example, expected::example_screen('Y'), 2, "CLOSE4.COM"},
+        {expected::example_order("\r\n") + "y\r\nN\r\n", expected::example_screen('Y'), 0, "CLOSE4.COM"},
     };
     char name[] = "/tmp/qdx-dosbox-XXXXXX";
     const std::string dir = mkdtemp(name);

@@ -111,8 +111,8 @@ TEST_F(DebianPackage, ItsProgramAndManPageWorkUnpacked) {
     process::Options o;
     o.input = dialogs::worked_example_lf;
     process::Result r = process::run(o, root + "/usr/bin/qdx");
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(r.prn, expected::form(expected::summary(6, 2, 'Y')));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
+    EXPECT_EQ(r.prn, expected::form(expected::example_summary('Y')));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
 

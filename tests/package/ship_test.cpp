@@ -58,8 +58,8 @@ std::string setting(const std::string& name) {
 // The worked example's order: 6 copies on 2 diskettes, or as many as an
 // order takes where it takes fewer (1 copy on 1 diskette, without the
 // diskettes question).
-const unsigned example_copies = expected::most < 6 ? expected::most : 6;
-const unsigned example_diskettes = example_copies > 1 ? 2 : 1;
+using expected::example_copies;
+using expected::example_diskettes;
 
 // The worked example as a buyer sees it at a terminal, from the tests' own
 // reference screen: each answer after its question, LF line ends.

@@ -44,11 +44,11 @@ TEST(OutputFault, DialogAndFormGoOnWithoutStandardOutput) {
     for (process::Options o : {closed, full, broken}) {
         // The rejected answers must still be read one by one for the order
         // to come out right.
-        o.input = "0\n6\n9\n2\nx\ny\nmaybe\nY\n";
+        o.input = dialogs::worked_example_with_refusals;
         process::Result r = process::run(o, program);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.prn, expected::form(expected::summary(6, 2, 'Y')));
+        EXPECT_EQ(r.prn, expected::form(expected::example_summary('Y')));
         EXPECT_EQ(r.exit_code, 0);
     }
 }
@@ -62,9 +62,9 @@ TEST(OutputFault, WritesThatTakeNothingEndNoRun) {
         std::string out, err, prn;
         int exit_code;
     } cases[] = {
-        {"1", dialogs::worked_example_lf, "", "", expected::form(expected::summary(6, 2, 'Y')), 0},
+        {"1", dialogs::worked_example_lf, "", "", expected::form(expected::example_summary('Y')), 0},
         {"2", "", expected::start + expected::copies_question, "", "", 1},
-        {"12", "6\n", "", "", "", 1},
+        {"12", expected::example_copies_text + "\n", "", "", "", 1},
     };
     for (const Case& c : cases) {
         process::Options o;
@@ -83,7 +83,7 @@ TEST(OutputFault, WritesThatTakeNothingEndNoRun) {
 TEST(OutputFault, InputFailureStillReportedWithoutStandardOutput) {
     process::Options o;
     o.stdout_broken_pipe = true;
-    o.input = "6\n2\n";
+    o.input = expected::example_order("\n");
     process::Result r = process::run(o, program);
     EXPECT_EQ(r.err, expected::failure);
     EXPECT_EQ(r.exit_code, 1);

@@ -32,7 +32,7 @@
 namespace {
 
 const std::string program = QDX_PROGRAM;
-const std::string printed_form = expected::form(expected::summary(6, 2, 'Y'));
+const std::string printed_form = expected::form(expected::example_summary('Y'));
 const std::string not_printed = "qdx: the order form was not printed: ";
 const std::string lock_notice =
     "qdx: waiting for the form file, which another program has locked; Ctrl-C stops the wait\n";
@@ -90,7 +90,7 @@ TEST(FormFileLock, HeldPastTheLimitTheRunGivesUpWritingNothing) {
         const auto start = clock_type::now();
         const process::Result r = process::run(o, program);
         const double took = seconds_since(start);
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << static_cast<int>(kind);
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << static_cast<int>(kind);
         EXPECT_EQ(r.err, lock_notice + not_printed +
                              "the form file stayed locked by another program\n")
             << static_cast<int>(kind);
@@ -187,7 +187,7 @@ TEST(Fd4Stalls, AWriteThatDoesNotMoveIsAWait) {
         const auto start = clock_type::now();
         const process::Result r = process::run(o, program);
         const double took = seconds_since(start);
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.name;
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(r.prn, c.prn) << c.name;
         EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
@@ -308,7 +308,7 @@ TEST(WaitLimit, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
                                                      "the form file stayed locked by another "
                                                      "program\n"
                                                : "";
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y') + "\n" + setting + lock_notice + after)
+        EXPECT_EQ(r.out, expected::example_screen('Y') + "\n" + setting + lock_notice + after)
             << limit;
         EXPECT_EQ(r.exit_code, limit == "2" ? 2 : 0) << limit;
     }
@@ -350,7 +350,7 @@ TEST(FormFileLock, ARunThatEndedHoldsNoLockItsCallerKeeps) {
     o.args = {"-c", "\"$0\" <\"$1\" >/dev/null; \"$0\" <\"$1\" 4>>\"$2\"", program, answers,
               forms};
     const process::Result r = process::run(o, "/bin/sh");
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(files::read_file(forms), printed_form + printed_form + printed_form);
@@ -416,7 +416,7 @@ TEST(MuteSpooler, TheRunSaysItWaitsThenStopsLpAndGivesUp) {
     const auto start = clock_type::now();
     const process::Result r = process::run(o, program);
     const double took = seconds_since(start);
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(r.err, spooler_notice + not_printed + "the print spooler did not answer\n");
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_GE(took, 1.9);
@@ -515,7 +515,7 @@ TEST_F(ForkingLp, AtTheLimitLpAndItsChildrenAreStopped) {
     const auto start = clock_type::now();
     const process::Result r = process::run(order("2"), program);
     const double took = seconds_since(start);
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(r.err, spooler_notice + not_printed + "the print spooler did not answer\n");
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_GE(took, 1.9);
@@ -535,7 +535,7 @@ TEST_F(ForkingLp, ARunEndedByASignalStopsLpAndItsChildrenFirst) {
         o.signal_when = pid_file();
         const auto start = clock_type::now();
         const process::Result r = process::run(o, program);
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << sig;
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << sig;
         EXPECT_EQ(r.err, "") << sig;
         EXPECT_EQ(r.exit_code, 128 + sig) << sig;
         EXPECT_LT(seconds_since(start), 20.0) << sig;

@@ -29,7 +29,7 @@ namespace {
 
 const std::string program = QDX_PROGRAM;
 const std::string printed_order = dialogs::worked_example_lf;
-const std::string printed_form = expected::form(expected::summary(6, 2, 'Y'));
+const std::string printed_form = expected::form(expected::example_summary('Y'));
 const std::string not_printed = "qdx: the order form was not printed: ";
 
 using files::read_file;
@@ -69,7 +69,7 @@ protected:
 TEST_F(FakeSpooler, TheFormGoesToLpUnchanged) {
     install_lp("exit 0");
     process::Result r = order();
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(dir + "/received"), printed_form);
@@ -103,7 +103,7 @@ TEST_F(FakeSpooler, StartedWithSigchldIgnored) {
 TEST_F(FakeSpooler, NoMeansLpIsNeverStarted) {
     install_lp("exit 0");
     process::Options o;
-    o.input = dialogs::answers({"6", "2", "y", "n"}, "\n");
+    o.input = expected::example_order("\n") + "y\nn\n";
     process::Result r = order(o);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
@@ -132,7 +132,7 @@ TEST_F(FakeSpooler, LpFaultsAreReported) {
             chmod(path.c_str(), 0755);
         }
         process::Result r = order();
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << fault.reason;
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << fault.reason;
         EXPECT_EQ(r.err, not_printed + fault.reason + "\n");
         EXPECT_EQ(r.exit_code, 2) << fault.reason;
     }
@@ -161,7 +161,7 @@ TEST_F(FakeSpooler, WhatLpSaysIsPassedOnAndNoPrinterIsExplained) {
     for (const Case& c : cases) {
         install_lp(c.lp);
         process::Result r = order();
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.lp;
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << c.lp;
         EXPECT_EQ(r.err, c.err) << c.lp;
         EXPECT_EQ(r.exit_code, c.exit_code) << c.lp;
     }
@@ -183,7 +183,7 @@ TEST_F(FakeSpooler, AnLpThatSaysAGreatDealIsReadAndItsLastLinesTold) {
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string tail = "lp: and its last line\n" + not_printed + "lp exited with status 3\n";
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     ASSERT_GE(r.err.size(), tail.size());
     EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
     // From a line's start, and a few kilobytes at most.
@@ -290,7 +290,7 @@ TEST(Fd4, UnwritablePrinterFileIsReported) {
             o.env.insert(o.env.end(), {c.env, "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
                                        "ASAN_OPTIONS=verify_asan_link_order=0"});
         process::Result r = process::run(o, program);
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y')) << c.what;
+        EXPECT_EQ(r.out, expected::example_screen('Y')) << c.what;
         EXPECT_EQ(r.err, not_printed + c.reason + "\n") << c.what;
         EXPECT_EQ(r.prn, c.prn) << c.what;
         EXPECT_EQ(r.exit_code, 2) << c.what;
@@ -313,7 +313,7 @@ TEST(Fd4, AFailedCloseOfTheFileIsReported) {
     o.env = {"PATH=/nonexistent", "QDX_NO_PROGRESS=c", "LD_PRELOAD=" QDX_NO_PROGRESS_LIB,
              "ASAN_OPTIONS=verify_asan_link_order=0"};
     process::Result r = process::run(o, program);
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(r.err, not_printed + "closing the form file: Input/output error; the form may not "
                                    "have reached the file\n");
     EXPECT_EQ(r.exit_code, 2);
@@ -365,7 +365,7 @@ TEST(Fd4, ConcurrentAppendersGetWholeForms) {
     const std::string forms[] = {printed_form, expected::form(expected::summary(expected::most, expected::most, 'N'))};
     const std::string inputs[] = {
         printed_order,
-        dialogs::answers({expected::most_text, expected::most_text, "N", "Y"}, "\n")};
+        dialogs::largest_order("\n")};
     constexpr int runs = 20;
     std::vector<std::thread> threads;
     for (int i = 0; i < runs; ++i)
@@ -455,10 +455,15 @@ TEST(Fd4, AFailedAppendOnAFullFileSystemTakesBackWhatItWrote) {
     if (fs.dir().empty()) GTEST_SKIP() << fs.why_not();
     const std::string dir = fs.dir();
     // Two pages: one for the forms file, one taken by a filler, so that the
-    // second form fits only as far as the end of the first page.
+    // second form fits only as far as the end of the first page. A form of
+    // half a page or less (a smaller order's) has something before it in
+    // the file, so that the second still ends past the page.
     const std::string forms = dir + "/forms.txt";
     const std::string filler = dir + "/filler";
-    files::write_file(forms, printed_form);
+    const size_t form_size = printed_form.size();
+    const std::string before =
+        2 * form_size > 4096 ? "" : std::string(4096 - form_size - form_size / 2, '.');
+    files::write_file(forms, before + printed_form);
     files::write_file(filler, std::string(4096, 'f'));
     process::Options o;
     o.input = printed_order;
@@ -467,11 +472,11 @@ TEST(Fd4, AFailedAppendOnAFullFileSystemTakesBackWhatItWrote) {
     process::Result r = process::run(o, program);
     EXPECT_EQ(r.err, not_printed + "No space left on device\n");
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(read_file(forms), printed_form);
+    EXPECT_EQ(read_file(forms), before + printed_form);
     unlink(filler.c_str());
     r = process::run(o, program);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(read_file(forms), printed_form + printed_form);
+    EXPECT_EQ(read_file(forms), before + printed_form + printed_form);
 }
 
 // Starts `argv` with standard input from `input`, standard output on
@@ -608,7 +613,7 @@ TEST(Spooler, RawQueueReceivesExactlyTheForm) {
         o.env = {"LPDEST=" + queue.name(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin",
                  std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER")};
         process::Result r = process::run(o, program);
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+        EXPECT_EQ(r.out, expected::example_screen('Y'));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(queue.receive(), printed_form);

@@ -9,10 +9,11 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(READ ${SELLER} seller)
 
-# `text` with the setting `name`'s value (as written after `.name = `)
-# replaced by `value`; the setting must be there.
+# `text` with the setting `name`'s value (as written after `.name = `: a
+# text, a number, or a list of rows, empty or not) replaced by `value`; the
+# setting must be there.
 function(with text name value out)
-  set(setting "\\.${name} = (\"[^\"]*\"|{[ \n]*{[^}]*}([ \n]*,[ \n]*{[^}]*})*[ \n]*,?[ \n]*}|[0-9]+)")
+  set(setting "\\.${name} = (\"[^\"]*\"|{([ \n]*{[^}]*}([ \n]*,[ \n]*{[^}]*})*[ \n]*,?)?[ \n]*}|[0-9]+)")
   if(NOT text MATCHES "${setting}")
     message(FATAL_ERROR "no `.${name} = ...` in ${SELLER}")
   endif()
@@ -143,8 +144,12 @@ if(built)
 endif()
 
 # The longest product beside a one-character version, the longest payee,
-# home region and contact line, and as many rows as the form then holds.
-with("${seller}" product "\"Harbor Ledger Bookkeeping for Small Fleets and Yards\"" text)
+# home region and contact line, and as many rows as the form then holds,
+# each reached by the largest order (999 copies, whatever the seller's own
+# limit is).
+with("${seller}" max_copies 999 text)
+with("${text}" negotiable_over 200 text)
+with("${text}" product "\"Harbor Ledger Bookkeeping for Small Fleets and Yards\"" text)
 with("${text}" version "\"7\"" text)
 with("${text}" payee_name "\"Harbor Ledger Book-keeping Co-op Limited\"" text)
 with("${text}" home_region "\"the Atlantic provinces and the New England states of U.S.A\"" text)

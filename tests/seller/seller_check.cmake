@@ -80,12 +80,12 @@ function(expect_refused name text mark says)
   endif()
 endfunction()
 
-# The seller's file with its price list replaced by `rows` and the first
-# copy at 28 dollars, so that the rows below are refused for their own
-# fault whatever the seller's prices are.
+# The seller's file with its price list (of any rows, or none) replaced by
+# `rows` and the first copy at 28 dollars, so that the rows below are
+# refused for their own fault whatever the seller's prices are.
 function(with_schedule rows out)
   string(REGEX REPLACE
-         "\\.schedule = {[ \n]*{[^}]*}([ \n]*,[ \n]*{[^}]*})*[ \n]*,?[ \n]*}" ".schedule = ${rows}"
+         "\\.schedule = {([ \n]*{[^}]*}([ \n]*,[ \n]*{[^}]*})*[ \n]*,?)?[ \n]*}" ".schedule = ${rows}"
          text "${seller}")
   string(REGEX REPLACE "\\.first_copy_price = [0-9]+" ".first_copy_price = 28" text "${text}")
   if(text STREQUAL seller)

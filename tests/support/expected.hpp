@@ -40,6 +40,8 @@ inline bool default_seller() {
 inline const unsigned most = seller.max_copies;
 inline const std::string most_text = std::to_string(most);
 inline const std::string too_many_text = std::to_string(most + 1);
+// `n` copies, or the most an order takes where that is fewer.
+inline unsigned at_most(unsigned n) { return most < n ? most : n; }
 
 inline const std::string product = seller.product.text;
 inline const std::string crlf = "\r\n";
@@ -161,27 +163,71 @@ inline std::string screen(unsigned copies, unsigned diskettes, char delivery) {
     return s + delivery_question + crlf + summary(copies, diskettes, delivery) + print_question;
 }
 
+// The worked example's order: 6 copies on 2 diskettes, delivered to the
+// home region; where the seller's largest order is smaller, as many copies
+// as it takes, on 2 diskettes (1 for a single copy, which is not asked the
+// diskettes question). The dialogs that type an order type this one.
+inline const unsigned example_copies = at_most(6);
+inline const unsigned example_diskettes = example_copies < 2 ? example_copies : 2;
+inline const std::string example_copies_text = std::to_string(example_copies);
+inline const std::string example_diskettes_text = std::to_string(example_diskettes);
+// Whether an order of the example's copies is asked for its diskettes.
+inline const bool example_asks_diskettes = example_copies > 1;
+// The question after the copies, for an order of `copies`: the diskettes
+// question, or for one copy the delivery question.
+inline std::string question_after_copies(unsigned copies) {
+    return copies > 1 ? diskettes_question(copies) : delivery_question;
+}
+// The diskettes prompt of the example's order (the delivery prompt where
+// one copy is not asked for its diskettes).
+inline const std::string example_diskettes_prompt =
+    example_asks_diskettes
+        ? "Enter number of diskettes (1-" + example_copies_text + ") : "
+        : delivery_prompt;
+// The example's answers up to the delivery question, each followed by `end`:
+// the copies, and the diskettes where they are asked.
+inline std::string example_order(const std::string& end) {
+    return example_copies_text + end + (example_asks_diskettes ? example_diskettes_text + end : "");
+}
+// The screen up to the delivery question, once the example's copies (and
+// its diskettes, where asked) are answered.
+inline std::string example_up_to_delivery() {
+    return start + copies_question + question_after_copies(example_copies) +
+           (example_asks_diskettes ? delivery_question : "");
+}
+// The example's screen up to the print question, and its form.
+inline std::string example_screen(char delivery = 'Y') {
+    return screen(example_copies, example_diskettes, delivery);
+}
+inline std::string example_summary(char delivery = 'Y') {
+    return summary(example_copies, example_diskettes, delivery);
+}
+
 // The worked example typed at a terminal, a refused "0" first and "n" to
 // the print question: each prompt with the answer typed after it, and the
 // lines the terminal then shows, each echoed answer after its prompt.
 struct Typed {
     std::string prompt, answer;
 };
-inline const std::vector<Typed> typed_worked_example = {
-    {copies_prompt, "0"},
-    {copies_prompt, "6"},
-    {"Enter number of diskettes (1-6) : ", "2"},
-    {delivery_prompt, "y"},
-    {"Print Order Form? (Y/N) : ", "n"},
-};
+inline std::vector<Typed> typed_example() {
+    std::vector<Typed> typed = {{copies_prompt, "0"}, {copies_prompt, example_copies_text}};
+    if (example_asks_diskettes) typed.push_back({example_diskettes_prompt, example_diskettes_text});
+    typed.push_back({delivery_prompt, "y"});
+    typed.push_back({"Print Order Form? (Y/N) : ", "n"});
+    return typed;
+}
+inline const std::vector<Typed> typed_worked_example = typed_example();
 inline std::vector<std::string> typed_screen() {
-    std::vector<std::string> screen = {banner, "", notice, "", copies_prompt + "0", "",
-                                       copies_prompt + "6", "",
-                                       "Enter number of diskettes (1-6) : 2", "",
-                                       delivery_prompt + "y", ""};
-    for (const std::string& l : lines_of(summary(6, 2, 'Y'))) screen.push_back(l);
-    screen.push_back("");
-    screen.push_back("Print Order Form? (Y/N) : n");
+    std::vector<std::string> screen = {banner, "", notice, ""};
+    for (const Typed& t : typed_worked_example) {
+        screen.push_back(t.prompt + t.answer);
+        if (&t == &typed_worked_example.back()) break;
+        screen.push_back("");
+        if (t.prompt == delivery_prompt) {
+            for (const std::string& l : lines_of(example_summary('Y'))) screen.push_back(l);
+            screen.push_back("");
+        }
+    }
     return screen;
 }
 inline const std::vector<std::string> typed_worked_example_screen = typed_screen();

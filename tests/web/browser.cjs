@@ -138,8 +138,13 @@ const layoutProbe =
   "const hint = document.getElementById('hint');" +
   "const walker = document.createTreeWalker(t, NodeFilter.SHOW_TEXT); let last = null, at = 0;" +
   "for (let n; (n = walker.nextNode());) { const i = n.data.lastIndexOf('\\n'); if (i >= 0) { last = n; at = i + 1; } }" +
-  "const q = document.createRange(); q.selectNodeContents(t); if (last) q.setStart(last, at);" +
-  "const qs = [...q.getClientRects()].filter((x) => x.width > 0);" +
+  // The question's text itself, node by node: a range over the whole
+  // would give the box of a block the question begins (the page starts one
+  // every 100 lines) and the half-leading above its first line with it.
+  "const qs = []; { const w = document.createTreeWalker(t, NodeFilter.SHOW_TEXT); let on = !last;" +
+  " for (let n; (n = w.nextNode());) { if (n === last) on = true; if (!on) continue;" +
+  "  const r = document.createRange(); r.selectNodeContents(n); if (n === last) r.setStart(n, at);" +
+  "  qs.push(...[...r.getClientRects()].filter((x) => x.width > 0)); } }" +
   "const qr = qs.length ? { top: Math.min(...qs.map((x) => x.top)), bottom: Math.max(...qs.map((x) => x.bottom))," +
   " height: 1 } : { height: 0 };" +
   "const targets = [...document.querySelectorAll('input, button, a')].filter(seen)" +

@@ -207,14 +207,39 @@ std::string as_shown(std::string text) {
     return text;
 }
 
-// The dialog up to the print question, each answer typed after its prompt.
+// The dialog up to the print question, each answer typed after its prompt
+// (one copy is not asked for its diskettes).
 std::string answered(unsigned copies, unsigned diskettes, const std::string& delivery) {
     using namespace expected;
-    return start + copies_question + std::to_string(copies) + "\n" + diskettes_question(copies) +
-           std::to_string(diskettes) + "\n" + delivery_question + delivery + "\n" + crlf +
+    return start + copies_question + std::to_string(copies) + "\n" +
+           (copies > 1 ? diskettes_question(copies) + std::to_string(diskettes) + "\n" : "") +
+           delivery_question + delivery + "\n" + crlf +
            summary(copies, diskettes, static_cast<char>(std::toupper(delivery[0]))) +
            print_question;
 }
+
+// The worked example's answers as typed: its copies and diskettes (6 and
+// 2 where the seller's largest order takes them).
+const std::string example_c = expected::example_copies_text;
+const std::string example_d = expected::example_diskettes_text;
+// The steps that type each answer.
+std::string typing(const std::vector<std::string>& answers) {
+    std::string steps;
+    for (const std::string& a : answers) steps += "type " + a + "\n";
+    return steps;
+}
+// The example's answers up to the delivery question, typed.
+std::string typing_example() {
+    return typing(expected::example_asks_diskettes ? std::vector<std::string>{example_c, example_d}
+                                                   : std::vector<std::string>{example_c});
+}
+
+// Where a test's steps answer the diskettes question, which the seller's
+// settings may not ask.
+#define QDX_NEED_DISKETTES_QUESTION()                                                       \
+    if (!expected::example_asks_diskettes)                                                   \
+    GTEST_SKIP() << "these steps answer the diskettes question, which an order of one copy, " \
+                    "the seller's largest, is not asked"
 
 struct Engine {
     const char* name;
@@ -292,16 +317,29 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
     using namespace expected;
-    const std::string form = expected::form(summary(6, 2, 'Y'));
+    const std::string form = expected::form(example_summary('Y'));
+    // The worked example's answers up to the print question (6, 2 and y
+    // where the seller's largest order takes them).
+    const std::vector<std::string> a = dialogs::order(example_copies, example_diskettes, "y");
+    std::string pasted, listed;
+    for (const std::string& answer : a) {
+        pasted += answer + "\\n";
+        listed += answer + " ";
+    }
     // Refused answers, then a whole order not printed; Ctrl-D in the empty
     // box, and the order goes on; a printed order, its first answers pasted:
     // a line refused and what follows its line end kept in the box, then
     // that ended and two lines more.
-    std::string steps = "type 0\ntype 6\ntype 2\ntype y\ntype N\nend\nagain\n"
-                        "type 6\nctrl-d\ntype 2\ntype n\ntype n\nend\nagain\n";
-    steps += engine.pastes ? "paste 0\\n6\nwait\nlook kept\npaste \\n2\\ny\\n\n"
-                           : "type 6\ntype 2\ntype y\n";
-    steps += "type Y\nend\npdf 6 2 y Y\nnarrow\ndisk\n";
+    std::vector<std::string> after_ctrl_d = dialogs::order(example_copies, example_diskettes, "n");
+    after_ctrl_d.erase(after_ctrl_d.begin());
+    std::string steps = "type 0\n" + typing(a) + "type N\nend\nagain\n" + "type " + example_c +
+                        "\nctrl-d\n" + typing(after_ctrl_d) + "type n\nend\nagain\n";
+    // (`pasted` without its first answer: what ends the kept line, and the
+    // lines after it.)
+    steps += engine.pastes ? "paste 0\\n" + example_c + "\nwait\nlook kept\npaste " +
+                                 pasted.substr(example_c.size()) + "\n"
+                           : typing(a);
+    steps += "type Y\nend\npdf " + listed + "Y\nnarrow\ndisk\n";
 
     char name[] = "/tmp/qdx-web-out-XXXXXX";
     const std::string out = mkdtemp(name);
@@ -309,9 +347,8 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     auto file = [&out](const std::string& f) { return files::read_file(out + "/" + f); };
 
     EXPECT_EQ(file("transcript-1.txt"),
-              as_shown(start + copies_question + "0\n" + copies_question + "6\n" +
-                       diskettes_question(6) + "2\n" + delivery_question + "y\n" + crlf +
-                       summary(6, 2, 'Y') + print_question + "N\n"));
+              as_shown(start + copies_question + "0\n" +
+                       answered(example_copies, example_diskettes, "y").substr(start.size()) + "N\n"));
     EXPECT_EQ(file("status-1.txt"), "No order form was printed. Start again for a new order.");
     EXPECT_EQ(file("exit-1.txt"), "0");
     EXPECT_EQ(file("prints-1.txt"), "0");
@@ -319,7 +356,7 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     // Ctrl-D is the browser's (a bookmark): the page does not take it, and
     // the program goes on waiting for the answer.
     EXPECT_EQ(file("keys.txt"), "Control left\nd left");
-    EXPECT_EQ(file("transcript-2.txt"), as_shown(answered(6, 2, "n") + "n\n"));
+    EXPECT_EQ(file("transcript-2.txt"), as_shown(answered(example_copies, example_diskettes, "n") + "n\n"));
     EXPECT_EQ(file("status-2.txt"), "No order form was printed. Start again for a new order.");
     EXPECT_EQ(file("exit-2.txt"), "0");
     EXPECT_EQ(file("prints-2.txt"), "0");
@@ -328,14 +365,12 @@ TEST_P(Browser, DialogsTypedAsABuyerTypesThem) {
     // prompt it answers, as typed ones are; what was pasted after the
     // refused line is still in the box, with the hint.
     if (engine.pastes) {
-        EXPECT_EQ(look_text(file("look-kept.txt"), "value"), "6");
+        EXPECT_EQ(look_text(file("look-kept.txt"), "value"), example_c);
         EXPECT_FALSE(look_text(file("look-kept.txt"), "hint").empty());
     }
     EXPECT_EQ(file("transcript-3.txt"),
-              as_shown(start + (engine.pastes ? copies_question + "0\n" : "") + copies_question +
-                       "6\n" + diskettes_question(6) + "2\n" +
-                       delivery_question + "y\n" + crlf + summary(6, 2, 'Y') + print_question +
-                       "Y\n"));
+              as_shown(start + (engine.pastes ? copies_question + "0\n" : "") +
+                       answered(example_copies, example_diskettes, "y").substr(start.size()) + "Y\n"));
     EXPECT_EQ(file("status-3.txt"),
               "Your order form is ready to print, or to save as a PDF. Mail it with your "
               "payment as the form says.");
@@ -399,7 +434,11 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
     using namespace expected;
     const std::vector<std::string> odd = {"да", "ı", "5Ċ1", "《", "\xE2\x80\x8A", "😀",
                                           "e\xCC\x81", "αβ", "中文"};
-    const std::vector<std::string> rest = {"6", "2", "ř", "y", "n"};
+    // The worked example's answers, "ř" refused at the delivery question.
+    std::vector<std::string> rest = dialogs::order(example_copies, example_diskettes, "ř");
+    rest.insert(rest.end(), {"y", "n"});
+    const std::string disks_asked =
+        example_asks_diskettes ? diskettes_question(example_copies) : std::string();
     std::string steps, typed = start, lines, pasted = start;
     for (const std::string& o : odd) {
         lines += o + "\n";
@@ -414,9 +453,9 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
         steps += "type " + a + "\n";
         lines += a + "\n";
     }
-    const std::string program_out = start + dialogs::times(copies_question, 10) +
-                                    diskettes_question(6) + dialogs::times(delivery_question, 2) +
-                                    crlf + summary(6, 2, 'Y') + print_question;
+    const std::string program_out = start + dialogs::times(copies_question, 10) + disks_asked +
+                                    dialogs::times(delivery_question, 2) +
+                                    crlf + example_summary('Y') + print_question;
     steps += "end\nagain\n";
     // Pasted with one more line than the dialog reads.
     if (engine.pastes) {
@@ -424,7 +463,10 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
         for (size_t at; (at = paste.find('\n')) != std::string::npos;) paste.replace(at, 1, "\\n");
         steps += "paste " + paste + "\nend\nagain\n";
     }
-    steps += "keys 6\nctrl-d\nlook ctrl-d\nenter\nctrl-d\ntype 1\ntype y\ntype n\nend\n";
+    std::vector<std::string> after_ctrl_d = dialogs::order(example_copies, 1, "y");
+    after_ctrl_d.erase(after_ctrl_d.begin());
+    steps += "keys " + example_c + "\nctrl-d\nlook ctrl-d\nenter\nctrl-d\n" + typing(after_ctrl_d) +
+             "type n\nend\n";
 
     // The Linux program, given the same UTF-8.
     process::Options o;
@@ -435,9 +477,10 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
 
     OutDir out;
     ASSERT_EQ(run_browser(engine, steps, out.path), "");
-    const std::string rest_shown = copies_question + "6\n" + diskettes_question(6) + "2\n" +
+    const std::string rest_shown = copies_question + example_c + "\n" +
+                                   (example_asks_diskettes ? disks_asked + example_d + "\n" : "") +
                                    delivery_question + "ř\n" + delivery_question + "y\n" + crlf +
-                                   summary(6, 2, 'Y') + print_question + "n\n";
+                                   example_summary('Y') + print_question + "n\n";
     typed += rest_shown;
     EXPECT_EQ(out.file("transcript-1.txt"), as_shown(typed));
     EXPECT_EQ(out.file("exit-1.txt"), "0");
@@ -449,11 +492,12 @@ TEST_P(Browser, AnswersAreTheBytesATerminalSends) {
         EXPECT_EQ(out.file("exit-2.txt"), "0");
         dialog = 3;
     }
-    // Ctrl-D sent nothing and left "6" in the box; Enter sent it.
-    EXPECT_EQ(look_text(out.file("look-ctrl-d.txt"), "value"), "6");
+    // Ctrl-D sent nothing and left "6" (the example's copies) in the box;
+    // Enter sent it.
+    EXPECT_EQ(look_text(out.file("look-ctrl-d.txt"), "value"), example_c);
     const std::string n = std::to_string(dialog);
     EXPECT_EQ(out.file("keys.txt"), "Control left\nd left");
-    EXPECT_EQ(out.file("transcript-" + n + ".txt"), as_shown(answered(6, 1, "y") + "n\n"));
+    EXPECT_EQ(out.file("transcript-" + n + ".txt"), as_shown(answered(example_copies, 1, "y") + "n\n"));
     EXPECT_EQ(out.file("exit-" + n + ".txt"), "0");
     EXPECT_EQ(out.file("errors.txt"), "");
 }
@@ -469,24 +513,31 @@ TEST_P(Browser, ABuyerOnAPhone) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
     using namespace expected;
+    QDX_NEED_DISKETTES_QUESTION();
+    const std::string& c = example_c;
+    const std::string& d = example_d;
+    // Refused diskettes: 3 more than the copies (9 for 6).
+    const std::string too_many = std::to_string(example_copies + 3);
     const std::string steps =
         "viewport 390 844\nwait\nlook 0\naxe start\n"
-        "type 0\nlook 1\ntype 5x\nlook 2\ntype 6\nlook 3\ntype 9\nlook 4\nkeys 2\nclick #send\n"
+        "type 0\nlook 1\ntype 5x\nlook 2\ntype " + c + "\nlook 3\ntype " + too_many +
+        "\nlook 4\nkeys " + d + "\nclick #send\n"
         "look 5\n"
         "type x\nlook 6\nclick #yes\nlook 7\naxe summary\ntype maybe\nlook 8\ntype yes\nlook 9\n"
         "click #yes\nlook 10\nend\nlook end\naxe end\nenter\nenter\nend\n"
-        "dark\naxe end-dark\nagain\nviewport 844 390\nwait\naxe start-dark\nlook 11\ntype 6\n"
-        "look 12\ntype 2\nlook 13\nclick #no\nlook 14\nclick #no\nend\nlook 15\n"
+        "dark\naxe end-dark\nagain\nviewport 844 390\nwait\naxe start-dark\nlook 11\ntype " + c +
+        "\nlook 12\ntype " + d + "\nlook 13\nclick #no\nlook 14\nclick #no\nend\nlook 15\n"
         // At 200 % zoom the same phone is 195 CSS px wide.
-        "again\nviewport 195 422\nwait\nlook 16\ntype 6\nlook 17\ntype 2\nlook 18\ntype y\n"
-        "look 19\n";
+        "again\nviewport 195 422\nwait\nlook 16\ntype " + c + "\nlook 17\ntype " + d +
+        "\nlook 18\ntype y\nlook 19\n";
     OutDir out;
     ASSERT_EQ(run_browser(engine, steps, out.path), "");
 
     const std::string transcript =
-        start + copies_question + "0\n" + copies_question + "5x\n" + copies_question + "6\n" +
-        diskettes_question(6) + "9\n" + diskettes_question(6) + "2\n" + delivery_question + "x\n" +
-        delivery_question + "Y\n" + crlf + summary(6, 2, 'Y') + print_question + "maybe\n" +
+        start + copies_question + "0\n" + copies_question + "5x\n" + copies_question + c + "\n" +
+        diskettes_question(example_copies) + too_many + "\n" + diskettes_question(example_copies) +
+        d + "\n" + delivery_question + "x\n" +
+        delivery_question + "Y\n" + crlf + example_summary('Y') + print_question + "maybe\n" +
         print_question + "yes\n" + print_question + "Y\n";
     EXPECT_EQ(out.file("transcript-1.txt"), as_shown(transcript));
     EXPECT_EQ(out.file("prints-1.txt"), "1");
@@ -496,8 +547,8 @@ TEST_P(Browser, ABuyerOnAPhone) {
     EXPECT_EQ(out.file("prints-2.txt"), "0");
     EXPECT_EQ(out.file("status-2.txt"), out.file("status-1.txt"));
     EXPECT_EQ(out.file("transcript-3.txt"),
-              as_shown(start + copies_question + "6\n" + diskettes_question(6) + "2\n" +
-                       delivery_question + "N\n" + crlf + summary(6, 2, 'N') + print_question +
+              as_shown(start + copies_question + c + "\n" + diskettes_question(example_copies) + d +
+                       "\n" + delivery_question + "N\n" + crlf + example_summary('N') + print_question +
                        "N\n"));
     EXPECT_EQ(out.file("exit-3.txt"), "0");
 
@@ -581,12 +632,19 @@ TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
         {"390x844 spaced", "390 844", true}, {"390x450 spaced", "390 450", true}};
     // The answers, and whether each is refused; a look when each question
     // waits, and one at the end.
-    const std::vector<std::pair<std::string, bool>> answers = {
-        {"0", true}, {most_text, false}, {too_many_text, true}, {"2", false},
-        {"x", true}, {"y", false},       {"maybe", true},       {"n", false}};
-    const std::vector<std::string> questions = {copies_prompt, diskettes_question(most).substr(2),
-                                                delivery_question.substr(2),
-                                                print_question.substr(2)};
+    // (An order of one copy, where that is the most, is not asked for its
+    // diskettes: two answers fewer, and a question.)
+    const bool disks = most > 1;
+    std::vector<std::pair<std::string, bool>> answers = {{"0", true}, {most_text, false}};
+    std::vector<std::string> questions = {copies_prompt};
+    if (disks) {
+        answers.insert(answers.end(), {{too_many_text, true}, {"2", false}});
+        questions.push_back(diskettes_question(most).substr(2));
+    }
+    answers.insert(answers.end(), {{"x", true}, {"y", false}, {"maybe", true}, {"n", false}});
+    questions.insert(questions.end(), {delivery_question.substr(2), print_question.substr(2)});
+    // The looks from the one after the delivery answer on see the summary.
+    const size_t summary_from = disks ? 6 : 4;
     std::string steps;
     for (size_t l = 0; l < layouts.size(); ++l) {
         steps += std::string("viewport ") + layouts[l].viewport + "\nspacing" +
@@ -599,9 +657,10 @@ TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
     }
     const std::string transcript =
         start + copies_question + "0\n" + copies_question + most_text + "\n" +
-        diskettes_question(most) + too_many_text + "\n" + diskettes_question(most) + "2\n" +
-        delivery_question + "x\n" + delivery_question + "y\n" + crlf + summary(most, 2, 'Y') +
-        print_question + "maybe\n" + print_question + "n\n";
+        (disks ? diskettes_question(most) + too_many_text + "\n" + diskettes_question(most) + "2\n"
+               : "") +
+        delivery_question + "x\n" + delivery_question + "y\n" + crlf +
+        summary(most, disks ? 2 : 1, 'Y') + print_question + "maybe\n" + print_question + "n\n";
     std::vector<std::pair<std::string, std::vector<std::string>>> fonts = {{"", {}}};
     if (std::string(engine.name) != "webkit")
         fonts.push_back({", 32 px", {"QDX_DEFAULT_FONT_SIZE=32"}});
@@ -631,7 +690,7 @@ TEST_P(Browser, EveryLayoutShowsWhatTheBuyerNeeds) {
                 EXPECT_EQ(look_value(look, "questionInView"), 1) << what;
                 EXPECT_EQ(look_value(look, "hintInView"), 1) << what;
                 EXPECT_EQ(look_value(look, "boxInView"), 1) << what;
-                if (a >= 6) EXPECT_EQ(look_value(look, "dollarsSplit"), 0) << what;
+                if (a >= summary_from) EXPECT_EQ(look_value(look, "dollarsSplit"), 0) << what;
             }
         }
         EXPECT_EQ(out.file("errors.txt"), "");
@@ -679,19 +738,26 @@ TEST_P(Browser, StartAgainDuringTheOrder) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
     using namespace expected;
-    std::string steps = "type 6\ntype 9\nlook left\nagain\nwait\nlook fresh\n"
-                        "type 5\ntype 1\ntype y\ntype n\nend\n"
-                        "again\ntype 2\ntype 2\nagain\ntype 4\ntype 1\ntype n\ntype n\nend\n";
+    // The orders of 5, 4, 3 and 2 copies, or as many as an order takes
+    // where that is fewer; the first left at a refused answer (3 diskettes
+    // past the copies), the second at the delivery question.
+    const unsigned five = at_most(5), four = at_most(4), three = at_most(3), two = at_most(2);
+    std::string steps = "type " + example_c + "\ntype " + std::to_string(example_copies + 3) +
+                        "\nlook left\nagain\nwait\nlook fresh\n" +
+                        typing(dialogs::order(five, 1, "y")) + "type n\nend\nagain\n" +
+                        typing(two > 1 ? std::vector<std::string>{"2", "2"} : std::vector<std::string>{"1"}) +
+                        "again\n" + typing(dialogs::order(four, 1, "n")) + "type n\nend\n";
     // The button moves down as the pasted lines are shown: it is pressed from
     // the keyboard.
     const bool pasting = engine.pastes;
     if (pasting) {
         std::string many;
         for (int i = 0; i < 5000; ++i) many += "0\\n";
-        steps += "again\nwait\npaste " + many + "\nactivate #again\nwait\nlook after-paste\n"
-                 "type 3\ntype 2\ntype y\ntype n\nend\n";
+        steps += "again\nwait\npaste " + many + "\nactivate #again\nwait\nlook after-paste\n" +
+                 typing(dialogs::order(three, at_most(2), "y")) + "type n\nend\n";
     }
-    steps += "hold\nrelease\nagain\nrelease\nrelease\ntype 2\ntype 1\ntype y\ntype n\nend\n";
+    steps += "hold\nrelease\nagain\nrelease\nrelease\n" + typing(dialogs::order(two, 1, "y")) +
+             "type n\nend\n";
     OutDir out;
     ASSERT_EQ(run_browser(engine, steps, out.path), "");
     EXPECT_FALSE(look_text(out.file("look-left.txt"), "hint").empty());
@@ -706,11 +772,12 @@ TEST_P(Browser, StartAgainDuringTheOrder) {
         EXPECT_EQ(look_value(look, "againShown"), 1) << name << ": " << look;
     }
     // The dialog after each start again is that order's alone.
-    EXPECT_EQ(out.file("transcript-1.txt"), as_shown(answered(5, 1, "y") + "n\n"));
-    EXPECT_EQ(out.file("transcript-2.txt"), as_shown(answered(4, 1, "n") + "n\n"));
-    if (pasting) EXPECT_EQ(out.file("transcript-3.txt"), as_shown(answered(3, 2, "y") + "n\n"));
+    EXPECT_EQ(out.file("transcript-1.txt"), as_shown(answered(five, 1, "y") + "n\n"));
+    EXPECT_EQ(out.file("transcript-2.txt"), as_shown(answered(four, 1, "n") + "n\n"));
+    if (pasting)
+        EXPECT_EQ(out.file("transcript-3.txt"), as_shown(answered(three, at_most(2), "y") + "n\n"));
     const std::string held = pasting ? "4" : "3";
-    EXPECT_EQ(out.file("transcript-" + held + ".txt"), as_shown(answered(2, 1, "y") + "n\n"));
+    EXPECT_EQ(out.file("transcript-" + held + ".txt"), as_shown(answered(two, 1, "y") + "n\n"));
     for (const char* n : {"1", "2"}) EXPECT_EQ(out.file(std::string("exit-") + n + ".txt"), "0");
     EXPECT_EQ(out.file("errors.txt"), "");
 }
@@ -735,8 +802,8 @@ TEST_P(Browser, ThePagePrintsTheOrderAsShown) {
     using namespace expected;
     OutDir out;
     ASSERT_EQ(run_browser(engine,
-                          "type 0\ntype 6\ntype 2\ntype y\ntype maybe\nprint summary\ntype n\nend\n"
-                          "print end\nagain\ntype 6\ntype 2\ntype y\ntype Y\nend\nprint form\n",
+                          "type 0\n" + typing_example() + "type y\ntype maybe\nprint summary\ntype n\nend\n"
+                          "print end\nagain\n" + typing_example() + "type y\ntype Y\nend\nprint form\n",
                           out.path),
               "");
     const std::string trimmed = " \r\n:";
@@ -749,12 +816,13 @@ TEST_P(Browser, ThePagePrintsTheOrderAsShown) {
     for (const char* stage : {"summary", "end"}) {
         const std::string printed = pdf_text(out.path + "/print-" + stage + ".pdf");
         const std::string what = std::string(stage) + ":\n" + printed;
-        for (const std::string& said : {banner, notice, copies_prompt, diskettes_question(6),
-                                        delivery_question, print_question})
+        for (const std::string& said : {banner, notice, copies_prompt,
+                                        question_after_copies(example_copies), delivery_question,
+                                        print_question})
             EXPECT_NE(printed.find(words(said)), std::string::npos)
                 << words(said) << " in " << what;
         // Every line of the summary, its label and its amount.
-        for (const std::string& line : lines_of(summary(6, 2, 'Y'))) {
+        for (const std::string& line : lines_of(example_summary('Y'))) {
             std::smatch m;
             if (!std::regex_search(line, m, std::regex("^ *(.*?)[ .]*\\$ *(\\S+)"))) continue;
             EXPECT_NE(printed.find(words(m[1].str())), std::string::npos) << m[1] << " in " << what;
@@ -765,7 +833,7 @@ TEST_P(Browser, ThePagePrintsTheOrderAsShown) {
             EXPECT_EQ(printed.find(control), std::string::npos) << control << " in " << what;
     }
     const std::string form = pdf_text(out.path + "/print-form.pdf");
-    EXPECT_NE(form.find(words(lines_of(expected::form(summary(6, 2, 'Y')))[0])), std::string::npos)
+    EXPECT_NE(form.find(words(lines_of(expected::form(example_summary('Y')))[0])), std::string::npos)
         << form;
     EXPECT_EQ(form.find(words(copies_prompt)), std::string::npos) << form;
     EXPECT_EQ(out.file("errors.txt"), "");
@@ -829,9 +897,13 @@ TEST_P(Browser, TheSummaryIsAsReadableAsTheQuestions) {
         if (i != 0) steps += "again\n";
         steps += "viewport " + width + " 700\n";
         if (cases[i].size() > 3) steps += "spacing\n";
-        steps += "type 6\ntype 2\ntype y\nlook " + std::to_string(i) + "\naxe " +
+        steps += typing_example() + "type y\nlook " + std::to_string(i) + "\naxe " +
                  std::to_string(i) + "\ntype n\nend\n";
     }
+    // The summary's lines with an amount (7 for the worked example).
+    double summary_rows = 0;
+    for (const std::string& line : lines_of(example_summary('Y')))
+        if (line.find('$') != std::string::npos) ++summary_rows;
     std::vector<std::vector<std::string>> runs = {{}};
     if (std::string(engine.name) != "webkit") runs.push_back({"QDX_DEFAULT_FONT_SIZE=32"});
     for (const std::vector<std::string>& env : runs) {
@@ -842,9 +914,9 @@ TEST_P(Browser, TheSummaryIsAsReadableAsTheQuestions) {
             const std::string look = out.file("look-" + std::to_string(i) + ".txt");
             const std::string what = cases[i] + (env.empty() ? "" : ", 32 px") + ": " + look;
             EXPECT_EQ(out.file("transcript-" + std::to_string(i + 1) + ".txt"),
-                      as_shown(answered(6, 2, "y") + "n\n"))
+                      as_shown(answered(example_copies, example_diskettes, "y") + "n\n"))
                 << what;
-            EXPECT_EQ(look_value(look, "rows"), 7) << what;
+            EXPECT_EQ(look_value(look, "rows"), summary_rows) << what;
             EXPECT_GE(look_value(look, "prompt"), font) << what;
             EXPECT_EQ(look_value(look, "rowFont"), look_value(look, "prompt")) << what;
             EXPECT_LE(look_value(look, "amountsRight"), look_value(look, "width")) << what;
@@ -888,8 +960,9 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
     OutDir out;
     ASSERT_EQ(run_browser(engine,
                           "wait\nax start\naxe start\ntype 0\nax refused\naxe refused\n"
-                          "type 0\nax again\ntype 6\nax taken\ntype 2\ntype y\nax summary\n"
-                          "axe summary\ntype n\nend\nax end\naxe end\n",
+                          "type 0\nax again\ntype " + example_c + "\nax taken\n" +
+                              (example_asks_diskettes ? "type " + example_d + "\n" : "") +
+                              "type y\nax summary\naxe summary\ntype n\nend\nax end\naxe end\n",
                           out.path),
               "");
     const std::string hint = "Not taken: a whole number from 1 to " + most_text + ".";
@@ -902,7 +975,7 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
          {std::tuple<std::string, std::string, std::string, bool>{"start", copies, "", false},
           {"refused", copies, hint, true},
           {"again", copies, hint, true},
-          {"taken", question_text(diskettes_question(6)), "", false},
+          {"taken", question_text(question_after_copies(example_copies)), "", false},
           {"summary", question_text(print_question), "", false}}) {
         const std::string tree = out.file("ax-" + step + ".txt");
         EXPECT_EQ(ax_line(tree, "#answer\t").rfind(box(name, description, invalid), 0), 0u)
@@ -915,7 +988,7 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
         EXPECT_EQ(ax_line(tree, "#send\tbutton\t\"Send\"\t\"" + question_text(step == "summary"
                                                                            ? print_question
                                                                        : step == "taken"
-                                                                           ? diskettes_question(6)
+                                                                           ? question_after_copies(example_copies)
                                                                            : copies_question) +
                                     "\""),
                   ax_line(tree, "#send\t"))
@@ -930,7 +1003,7 @@ TEST_P(Browser, AScreenReaderIsToldWhatIsSeen) {
     // lines: "Subtotal: $134.00", "Total: $135.00, taxes included" for the
     // default settings.
     size_t summary_amounts = 0;
-    for (const std::string& line : lines_of(summary(6, 2, 'Y'))) {
+    for (const std::string& line : lines_of(example_summary('Y'))) {
         if (line.find('$') == std::string::npos) continue;
         ++summary_amounts;
         const std::string label = line.substr(line.find_first_not_of(' '));
@@ -986,7 +1059,13 @@ TEST_P(Browser, CtrlZUndoesAndSendsNothing) {
     std::cout << engine.name << ": 60, Ctrl-Z, 6 leaves \"" << shown << "\" in the box\n";
     ASSERT_TRUE(std::regex_match(shown, std::regex("[1-9][0-9]{0,2}"))) << shown;
     const unsigned copies = std::stoul(shown);
-    EXPECT_EQ(out.file("transcript-1.txt"), as_shown(answered(copies, 1, "y") + "n\n"));
+    // Where the seller's largest order is smaller, those copies are
+    // refused, and the "1" typed next is the order's copies.
+    const std::string transcript =
+        copies <= most ? answered(copies, 1, "y")
+                       : start + copies_question + shown + "\n" +
+                             answered(1, 1, "y").substr(start.size());
+    EXPECT_EQ(out.file("transcript-1.txt"), as_shown(transcript + "n\n"));
     EXPECT_EQ(out.file("exit-1.txt"), "0");
     EXPECT_EQ(out.file("errors.txt"), "");
 }
@@ -998,15 +1077,20 @@ TEST_P(Browser, AnswersSentBeforeTheProgramIsReadyAreKept) {
     const Engine& engine = GetParam();
     QDX_NEED_ENGINE(engine);
     using namespace expected;
+    // The worked example's answers and "n" to print: the first sent early,
+    // the second and third typed and not yet sent, the rest typed.
+    std::vector<std::string> a = dialogs::order(example_copies, example_diskettes, "y");
+    a.push_back("n");
+    std::string steps = "hold\nearly " + a[0] + "\ntype-only " + a[1] +
+                        "\nrelease\nlook started\nenter\ntype-only " + a[2] +
+                        "\nrelease\nwait\nlook ready\nenter\n";
+    for (size_t i = 3; i < a.size(); ++i) steps += "type " + a[i] + "\n";
     OutDir out;
-    ASSERT_EQ(run_browser(engine,
-                          "hold\nearly 6\ntype-only 2\nrelease\nlook started\nenter\n"
-                          "type-only y\nrelease\nwait\nlook ready\nenter\ntype n\nend\n",
-                          out.path),
-              "");
-    EXPECT_EQ(look_text(out.file("look-started.txt"), "value"), "2");
-    EXPECT_EQ(look_text(out.file("look-ready.txt"), "value"), "y");
-    EXPECT_EQ(out.file("transcript-1.txt"), as_shown(answered(6, 2, "y") + "n\n"));
+    ASSERT_EQ(run_browser(engine, steps + "end\n", out.path), "");
+    EXPECT_EQ(look_text(out.file("look-started.txt"), "value"), a[1]);
+    EXPECT_EQ(look_text(out.file("look-ready.txt"), "value"), a[2]);
+    EXPECT_EQ(out.file("transcript-1.txt"),
+              as_shown(answered(example_copies, example_diskettes, "y") + "n\n"));
     EXPECT_EQ(out.file("exit-1.txt"), "0");
     EXPECT_EQ(out.file("errors.txt"), "");
 }
@@ -1132,13 +1216,14 @@ std::vector<std::string> summary_as_said(const std::string& summary) {
 // question is said once.
 void order_heard(const Reader& reader) {
     using namespace expected;
+    QDX_NEED_DISKETTES_QUESTION();
     OutDir out;
     char name[] = "/tmp/qdx-speech-steps-XXXXXX";
     const int fd = mkstemp(name);
     close(fd);
     files::write_file(name, "type abc\nsaid refused\ntype 0\nsaid repeated\nkeys " + too_many_text +
-                                "\nkey Tab\nsaid send\nkey Return\nsaid sent\ntype 6\nsaid copies\n"
-                                "type 2\nsaid diskettes\ntype xyz\nsaid letter\ntype y\n"
+                                "\nkey Tab\nsaid send\nkey Return\nsaid sent\ntype " + example_c +
+                                "\nsaid copies\ntype " + example_d + "\nsaid diskettes\ntype xyz\nsaid letter\ntype y\n"
                                 "said summary\ntype n\nend\nsaid end\nkey Tab\nsaid tab\n"
                                 "key Return\nwait\nsaid again\n");
     process::Options o;
@@ -1160,7 +1245,7 @@ void order_heard(const Reader& reader) {
         return std::regex_replace(prompt, std::regex("^\r\n| +$"), "");
     };
     const std::string copies = question(copies_question);
-    const std::string diskettes = question(diskettes_question(6));
+    const std::string diskettes = question(diskettes_question(example_copies));
     const std::string delivery = question(delivery_question);
     const std::string print = question(print_question);
     const std::string hint = "Not taken: a whole number from 1 to " + most_text + ".";
@@ -1207,8 +1292,8 @@ void order_heard(const Reader& reader) {
     EXPECT_EQ(joined(sent).find(named), joined(sent).rfind(named)) << joined(sent);
     // Each answer taken and the next question, once, in that order.
     for (const auto& [step, answer, next] :
-         {std::tuple<std::string, std::string, std::string>{"copies", "6", diskettes},
-          {"diskettes", "2", delivery}}) {
+         {std::tuple<std::string, std::string, std::string>{"copies", example_c, diskettes},
+          {"diskettes", example_d, delivery}}) {
         const auto s = said(step);
         EXPECT_EQ(times_said(s, answer), 1u) << step << ":\n" << joined(s);
         EXPECT_EQ(times_said(s, next), 1u) << step << ":\n" << joined(s);
@@ -1220,7 +1305,7 @@ void order_heard(const Reader& reader) {
     std::vector<std::string> sentences;
     for (const auto& u : summary_said) sentences.insert(sentences.end(), u.begin(), u.end());
     std::vector<std::string> wanted = {"y"};
-    for (const std::string& line : summary_as_said(summary(6, 2, 'Y'))) wanted.push_back(line);
+    for (const std::string& line : summary_as_said(example_summary('Y'))) wanted.push_back(line);
     wanted.push_back(print);
     size_t at = 0;
     for (const std::string& line : wanted) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "cannot_run.hpp"
+#include "dialogs.hpp"
 #include "expected.hpp"
 #include "files.hpp"
 #include "held_lock.hpp"
@@ -227,8 +228,9 @@ TEST(WindowsConsole, CtrlZAtAQuestionEndsTheInput) {
     ASSERT_TRUE(console.ready());
     ASSERT_TRUE(console.shows(expected::copies_prompt))
         << console.last_line();
-    console.type("6");
-    ASSERT_TRUE(console.shows("Enter number of diskettes (1-6) : ")) << console.last_line();
+    // The worked example's copies; the question after them waits.
+    console.type(expected::example_copies_text);
+    ASSERT_TRUE(console.shows(expected::example_diskettes_prompt)) << console.last_line();
     console.type("", "ctrl+z Return");
     EXPECT_EQ(console.exit_code(), 1);
     EXPECT_EQ(console.err(), expected::failure);
@@ -236,7 +238,7 @@ TEST(WindowsConsole, CtrlZAtAQuestionEndsTheInput) {
     ASSERT_GE(screen.size(), 2u);
     // The question is not asked again.
     EXPECT_EQ(screen[screen.size() - 2], "");
-    EXPECT_EQ(screen.back().rfind("Enter number of diskettes (1-6) : ", 0), 0u) << screen.back();
+    EXPECT_EQ(screen.back().rfind(expected::example_diskettes_prompt, 0), 0u) << screen.back();
 }
 
 // A form file another program keeps locked, standard error on the console
@@ -255,7 +257,7 @@ TEST(WindowsConsole, TheWaitsNoticeStartsALineOfItsOwn) {
         const std::string folder = mkdtemp(name);
         const std::string forms = folder + "/forms.txt";
         files::write_file(forms, "");
-        files::write_file(folder + "/answers.txt", "6\r\n2\r\ny\r\nY\r\n");
+        files::write_file(folder + "/answers.txt", dialogs::worked_example);
         HeldLock lock(forms);
         ASSERT_TRUE(lock.held());
         std::string windows_folder = "Z:" + folder;  // wine's Z: is the root
@@ -266,12 +268,11 @@ TEST(WindowsConsole, TheWaitsNoticeStartsALineOfItsOwn) {
                               (typed ? launch
                                      : "type " + windows_folder + "\\answers.txt | " + launch));
         ASSERT_TRUE(console.ready()) << typed;
-        const std::vector<expected::Typed> answers = {
-            {expected::copies_prompt, "6"},
-            {"Enter number of diskettes (1-6) : ", "2"},
-            {expected::delivery_prompt, "y"},
-            {print_prompt, "y"},
-        };
+        std::vector<expected::Typed> answers = {{expected::copies_prompt, expected::example_copies_text}};
+        if (expected::example_asks_diskettes)
+            answers.push_back({expected::example_diskettes_prompt, expected::example_diskettes_text});
+        answers.push_back({expected::delivery_prompt, "y"});
+        answers.push_back({print_prompt, "y"});
         if (typed)
             for (const expected::Typed& answer : answers) {
                 ASSERT_TRUE(console.shows(answer.prompt)) << console.last_line();

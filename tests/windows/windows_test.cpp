@@ -117,10 +117,10 @@ TEST(WindowsProgram, EveryDialog) {
 
 TEST(WindowsProgram, PipedInputSplitAcrossReadsAsOnLinux) {
     process::Options o;
-    o.pieces = {"6\r", "\n2", "\r", "\ny\n", "Y", "\r\n"};
+    o.pieces = dialogs::worked_example_pieces("Y");
     process::Result windows = run_windows(o);
     expect_same(windows, run_linux(o), "pieces");
-    EXPECT_EQ(windows.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(windows.out, expected::example_screen('Y'));
 }
 
 TEST(WindowsProgram, ArgumentsChangeNothing) {
@@ -143,7 +143,7 @@ TEST(WindowsProgram, ChannelFaultsAsOnLinux) {
         {"standard output a broken pipe", &broken_out},
     };
     for (const auto& [what, o] : faults) {
-        o->input = "0\n6\n9\n2\nx\ny\nmaybe\nY\n";
+        o->input = dialogs::worked_example_with_refusals;
         expect_same(run_windows(*o), run_linux(*o), what);
     }
 }
@@ -157,7 +157,7 @@ TEST(WindowsProgram, UnwritableFormFileIsReported) {
     o.args = {launcher, "--read-only", windows_path(form), windows_program};
     process::Result r = process::run(o, wine);
     unlink(form.c_str());
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     const std::string start = "qdx: the order form was not printed: ";
     ASSERT_GT(r.err.size(), start.size() + 2) << r.err;
     EXPECT_EQ(r.err.compare(0, start.size(), start), 0) << r.err;
@@ -191,26 +191,30 @@ void expect_one_fault_line(const std::string& err) {
 TEST(WindowsProgram, AFailedAppendToAFullDiskIsTakenBack) {
     small_tmpfs::Mounted fs("8k");
     if (fs.dir().empty()) GTEST_SKIP() << fs.why_not();
-    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string form = expected::form(expected::example_summary('Y'));
     // Two pages: one for the forms file, one taken by a filler, so that the
-    // second form fits only as far as the end of the first page.
+    // second form fits only as far as the end of the first page. A form of
+    // half a page or less (a smaller order's) has something before it in
+    // the file, so that the second still ends past the page.
     const std::string forms = fs.dir() + "/forms.txt", filler = fs.dir() + "/filler";
-    files::write_file(forms, form);
+    const std::string before =
+        2 * form.size() > 4096 ? "" : std::string(4096 - form.size() - form.size() / 2, '.');
+    files::write_file(forms, before + form);
     files::write_file(filler, std::string(4096, 'f'));
     process::Options o;
     o.input = printed_order;
     process::Result r = run_windows_appending(o, forms);
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     expect_one_fault_line(r.err);
     EXPECT_EQ(r.err.find("taken back"), std::string::npos) << r.err;
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(files::read_file(forms), form);
+    EXPECT_EQ(files::read_file(forms), before + form);
 
     unlink(filler.c_str());
     r = run_windows_appending(o, forms);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(files::read_file(forms), form + form);
+    EXPECT_EQ(files::read_file(forms), before + form + form);
 }
 
 // Where each form stands in a forms file, for a failure's message:
@@ -239,7 +243,7 @@ void expect_appended(const process::Result& r, const std::string& screen, const 
 TEST(WindowsProgram, AnAppendGoesAfterFormsAddedSinceItsStart) {
     const std::string forms = temp_path("qdx-forms");
     const std::string first = expected::form(expected::summary(999, 999, 'N'));
-    const std::string second = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string second = expected::form(expected::example_summary('Y'));
     const std::string third = expected::form(expected::summary(1, 1, 'Y'));
     files::write_file(forms, first);
     // The slow run opens the file at once and answers late; the quick one
@@ -254,7 +258,7 @@ TEST(WindowsProgram, AnAppendGoesAfterFormsAddedSinceItsStart) {
     const process::Result quick_result = run_windows_appending(quick, forms);
     slow_run.join();
     expect_appended(quick_result, expected::screen(1, 1, 'Y'), "quick");
-    expect_appended(slow_result, expected::screen(6, 2, 'Y'), "slow");
+    expect_appended(slow_result, expected::example_screen('Y'), "slow");
     // On a slow machine the slow run may open the file late, or answer
     // first; either way each form is whole.
     const std::string all = files::read_file(forms);
@@ -295,7 +299,7 @@ private:
 // round, so that the writes meet at every point of the other's.
 TEST(WindowsProgram, TwoRunsAppendingAtOnceUnderFullLoadKeepEveryForm) {
     const std::string before = expected::form(expected::summary(999, 999, 'N'));
-    const std::string one = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string one = expected::form(expected::example_summary('Y'));
     const std::string other = expected::form(expected::summary(1, 1, 'Y'));
     const std::string forms = temp_path("qdx-forms");
     FullLoad load;
@@ -313,7 +317,7 @@ TEST(WindowsProgram, TwoRunsAppendingAtOnceUnderFullLoadKeepEveryForm) {
         std::thread first_run([&] { first_result = run_windows_appending(first, forms); });
         const process::Result second_result = run_windows_appending(second, forms);
         first_run.join();
-        expect_appended(first_result, expected::screen(6, 2, 'Y'), "6-2-Y");
+        expect_appended(first_result, expected::example_screen('Y'), "6-2-Y");
         expect_appended(second_result, expected::screen(1, 1, 'Y'), "1-1-Y");
         const std::string all = files::read_file(forms);
         EXPECT_TRUE(all == before + one + other || all == before + other + one)
@@ -327,7 +331,7 @@ TEST(WindowsProgram, TwoRunsAppendingAtOnceUnderFullLoadKeepEveryForm) {
 // says it waits, at the limit (two seconds here) it gives up, nothing
 // written; a lock that goes within the limit lets the whole form through.
 TEST(WindowsProgram, ALockedFormFileIsWaitedForAndSaid) {
-    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string form = expected::form(expected::example_summary('Y'));
     const std::string notice = "qdx: waiting for the form file, which another program has "
                                "locked; Ctrl-C stops the wait\r\n";
     const std::string forms = temp_path("qdx-forms");
@@ -339,7 +343,7 @@ TEST(WindowsProgram, ALockedFormFileIsWaitedForAndSaid) {
         HeldLock lock(forms);
         ASSERT_TRUE(lock.held());
         const process::Result r = run_windows_appending(o, forms, {"QDX_WAIT_SECONDS=2"});
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+        EXPECT_EQ(r.out, expected::example_screen('Y'));
         EXPECT_EQ(r.err, notice + "qdx: the order form was not printed: the form file stayed "
                                   "locked by another program\r\n");
         EXPECT_EQ(r.exit_code, 2);
@@ -367,7 +371,7 @@ TEST(WindowsProgram, ALockedFormFileIsWaitedForAndSaid) {
 // the dialog's bytes are as they are; a limit not taken is said first, on
 // that line. (At a console, windows_console_test.)
 TEST(WindowsProgram, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
-    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string form = expected::form(expected::example_summary('Y'));
     const std::string notice = "qdx: waiting for the form file, which another program has "
                                "locked; Ctrl-C stops the wait\r\n";
     for (const std::string limit : {"2", "abc"}) {
@@ -396,7 +400,7 @@ TEST(WindowsProgram, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
         const std::string after = limit == "2" ? "qdx: the order form was not printed: the form "
                                                  "file stayed locked by another program\r\n"
                                                : "";
-        EXPECT_EQ(r.out, expected::screen(6, 2, 'Y') + "\r\n" + setting + notice + after)
+        EXPECT_EQ(r.out, expected::example_screen('Y') + "\r\n" + setting + notice + after)
             << limit;
         EXPECT_EQ(r.exit_code, limit == "2" ? 2 : 0) << limit;
         EXPECT_EQ(files::read_file(forms), limit == "2" ? form : form + form) << limit;
@@ -408,7 +412,7 @@ TEST(WindowsProgram, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
 // one too long to be a limit shown as it begins, and one set empty; the
 // wait is then the minute's, and the lock going lets the form through.
 TEST(WindowsProgram, AWaitLimitNotTakenIsSaid) {
-    const std::string form = expected::form(expected::summary(6, 2, 'Y'));
+    const std::string form = expected::form(expected::example_summary('Y'));
     const std::string notice = "qdx: waiting for the form file, which another program has "
                                "locked; Ctrl-C stops the wait\r\n";
     const std::string forms = temp_path("qdx-forms");
@@ -488,8 +492,8 @@ TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
     o.env = wine_environment();
     o.args = {launcher, windows_path(form), dir + "/qdx.exe"};
     process::Result r = process::run(o, wine);
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
-    EXPECT_EQ(files::read_file(form), expected::form(expected::summary(6, 2, 'Y')));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
+    EXPECT_EQ(files::read_file(form), expected::form(expected::example_summary('Y')));
     EXPECT_EQ(r.exit_code, 0);
     unlink(form.c_str());
     std::system(("rm -rf " + dir).c_str());
@@ -505,7 +509,7 @@ TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
     ASSERT_TRUE(queue.ready());
 
     process::Result r = run_windows_unredirected(printed_order, {"PRINTER=" + queue.name()});
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
 
@@ -535,7 +539,7 @@ TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
     EXPECT_NEAR(66 * pages[0].line_step, top - bottom, 0.03 * (top - bottom));
     const std::vector<std::string> printed = pdf_pages::trimmed(pages[0].lines);
     const std::vector<std::string> wanted =
-        pdf_pages::trimmed(pdf_pages::form_lines(expected::form(expected::summary(6, 2, 'Y'))));
+        pdf_pages::trimmed(pdf_pages::form_lines(expected::form(expected::example_summary('Y'))));
     ASSERT_EQ(printed.size(), wanted.size());
     for (size_t i = 0; i < wanted.size(); ++i)
         EXPECT_EQ(printed[i], wanted[i]) << "line " << i + 1;
@@ -543,14 +547,14 @@ TEST(WindowsPrinter, TheFormIsOnePageWithEveryLineInItsColumns) {
 
 TEST(WindowsPrinter, NoPrinterAtAll) {
     process::Result r = run_windows_unredirected(printed_order, no_spooler);
-    EXPECT_EQ(r.out, expected::screen(6, 2, 'Y'));
+    EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(r.err, "qdx: the order form was not printed: no default printer\r\n");
     EXPECT_EQ(r.exit_code, 2);
 }
 
 TEST(WindowsPrinter, NoMeansNoPrinterIsLookedFor) {
     process::Result r =
-        run_windows_unredirected(dialogs::answers({"6", "2", "y", "n"}, "\n"), no_spooler);
+        run_windows_unredirected(expected::example_order("\n") + "y\nn\n", no_spooler);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
 }
