@@ -350,24 +350,27 @@ linux_stage() {
 }
 stage linux "3. The programs and every test, built and run" linux_stage
 
-other_seller_stage() {
-  # Built from tests/seller/other_seller.hpp in place of seller.hpp: every
-  # text, price and limit the tests expect follows the settings, so they
-  # must pass for any seller, not only the shipped one.
-  other_line() { echo "passed with tests/seller/other_seller.hpp"; }
-  if quietly other-configure cmake -S . -B "$out/other-seller" -DCMAKE_BUILD_TYPE=Release \
-       -DQDX_TESTS=ON -DQDX_WERROR=ON -DQDX_SELLER="$root/tests/seller/other_seller.hpp" &&
-     build other-build "$out/other-seller" --target core_tests program_tests dos_tests; then
+small_seller_stage() {
+  # Built from tests/seller/small_seller.hpp in place of seller.hpp: a
+  # seller whose largest order is one copy, with no price list. Every
+  # text, price and limit the tests expect follows the settings; a test
+  # whose case these settings cannot make says why and is skipped. (Stage
+  # 5b runs every test for tests/seller/other_seller.hpp.)
+  small_line() {
+    echo "passed with tests/seller/small_seller.hpp," \
+      "$(grep -oE '^\[  SKIPPED \] [A-Za-z][^ ]*' "$1" | sort -u | wc -l) skipped, each saying why"
+  }
+  if quietly small-configure cmake -S . -B "$out/small-seller" -DCMAKE_BUILD_TYPE=Release \
+       -DQDX_TESTS=ON -DQDX_WERROR=ON -DQDX_SELLER="$root/tests/seller/small_seller.hpp" &&
+     build small-build "$out/small-seller" --target core_tests program_tests dos_tests; then
     for t in core_tests program_tests dos_tests; do
-      run_check "other-$t" other_line in_parts "other-$t" "$out/other-seller/tests" "$t"
+      run_check "small-$t" small_line in_parts "small-$t" "$out/small-seller/tests" "$t"
     done
-    run_tests other-compile-checks "$out/other-seller" -R '^CompileChecks\.'
+    run_tests small-compile-checks "$out/small-seller" -R '^CompileChecks\.'
   fi
 }
-stage other-seller "4. Another seller's settings: the core, the Linux program and qdx.com" \
-  other_seller_stage
-stage small-seller "4b. A seller whose largest order is one copy: the core, the Linux program and qdx.com" \
-  run_check small-seller "tail -n 1" bash tests/seller/small_seller.sh "$out/small-seller"
+stage small-seller "4. A seller whose largest order is one copy: the core, the Linux program and qdx.com" \
+  small_seller_stage
 
 other_seller_ships_stage() {
   # Every file a seller with a 52-character product, seven rows and a
