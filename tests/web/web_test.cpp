@@ -1277,7 +1277,18 @@ void order_heard(const Reader& reader) {
           {"letter", "xyz", letter_hint, delivery, hint}}) {
         const auto s = said(step);
         EXPECT_EQ(times_said(s, answer), 1u) << step << ":\n" << joined(s);
-        EXPECT_EQ(times_said(s, hint_said), 1u) << step << ":\n" << joined(s);
+        // The refused answer's box is a new one in the old one's place, with
+        // the hint as its description from the start, which Orca takes for
+        // the same box: nothing is said of it. Now and then (Firefox, about
+        // one refusal in six here) it takes it for a focus that comes, and
+        // says what it says of one, the box's name, "invalid entry" and the
+        // hint, before the told lines: that is the one second hint allowed.
+        const std::string box = std::regex_replace(asked, std::regex(" :$"), "") + " entry.";
+        const bool as_a_focus = s.size() >= 3 && s[0] == std::vector<std::string>{box} &&
+                                s[1] == std::vector<std::string>{"invalid entry."} &&
+                                s[2] == std::vector<std::string>{hint_said};
+        if (as_a_focus) std::cout << reader.name << ", " << step << ": the box said as a focus\n";
+        EXPECT_EQ(times_said(s, hint_said), as_a_focus ? 2u : 1u) << step << ":\n" << joined(s);
         EXPECT_EQ(times_said(s, asked), 1u) << step << ":\n" << joined(s);
         EXPECT_EQ(joined(s).find(other_hint), std::string::npos) << step << ":\n" << joined(s);
     }
@@ -1339,11 +1350,9 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
                              << reader.name << " is not tested (install orca, at-spi2-core, "
                              << "xdotool and xvfb)";
     // Orca on a virtual display now and then misses a browser's events
-    // (about one run in six here, in Firefox: nothing said at all after the
-    // last answer; once, a box that took the place of the focused one
-    // taken for a new focus): an order heard wrong is shown, and heard
-    // again, three times at most; the test fails when the last is heard
-    // wrong too.
+    // (about one run in eight here, in Firefox: nothing said at all after
+    // the last answer): an order heard wrong is shown, and heard again,
+    // three times at most; the test fails when the last is heard wrong too.
     for (int attempt = 1; attempt < 3; ++attempt) {
         ::testing::TestPartResultArray wrong;
         {
