@@ -65,6 +65,31 @@ public:
         files::write_file(dir_ + "/run.bat",
                           "@echo off\r\nstart /b screen.exe screen.txt rc.txt\r\n" + command +
                               "\r\necho %errorlevel% >rc.txt\r\n");
+        // wine's console came up on no screen once in a few dozen full
+        // runs of the tests, its window not there after 90 s, and the next
+        // start there a moment later took 3 s. A console whose window has
+        // not come in 30 s is ended, what is on its display and what wine
+        // said are shown, and it is started again, three times at most,
+        // with nothing of the start before (an order typed is typed only
+        // into a window that is there).
+        for (int start = 1; start <= 3 && window_.empty(); ++start) {
+            if (start > 1) {
+                std::cout << "wine's console window did not come up in 30 s (start " << start - 1
+                          << "); on its display: "
+                          << output_of(xdotool() + "search --name '.' getwindowname %@ 2>&1")
+                          << "; wine said: " << files::read_file(dir_ + "/wine.txt")
+                          << "; started again\n";
+                end_console();
+            }
+            start_console();
+        }
+    }
+
+    void start_console() {
+        // Nothing of a start before: the screen's copy and the exit code
+        // are read from these files.
+        for (const char* file : {"screen.txt", "rc.txt", "err.txt", "wine.txt"})
+            unlink((dir_ + "/" + file).c_str());
         start_display();
         if (display_.empty()) return;
         // wine's own background processes draw its windows on the display
@@ -75,20 +100,39 @@ public:
         if (console_ == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(127);
             const int null = open("/dev/null", O_RDWR);
-            for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+            const int said = open("wine.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(null, 0);
+            dup2(said >= 0 ? said : null, 1);
+            dup2(said >= 0 ? said : null, 2);
             setenv("DISPLAY", display_.c_str(), 1);
             setenv("WINEDEBUG", "-all", 1);
             execlp(QDX_WINE, QDX_WINE, "wineconsole", "cmd", "/c", "run.bat", nullptr);
             _exit(127);
         }
         // A bound, not a pace: wine starting its server and console anew
-        // can take half a minute on a machine that is busy with much else.
-        const auto until = std::chrono::steady_clock::now() + 90s;
+        // takes a few seconds, and longer on a machine busy with much else.
+        const auto until = std::chrono::steady_clock::now() + 30s;
         while (window_.empty() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(100ms);
             window_ = output_of(xdotool() + "search --name 'cmd\\.exe' 2>/dev/null | head -n 1");
             while (!window_.empty() && window_.back() == '\n') window_.pop_back();
         }
+    }
+
+    // The console, its programs and its display, ended.
+    void end_console() {
+        if (console_ > 0) {
+            kill(console_, SIGKILL);
+            waitpid(console_, nullptr, 0);
+            console_ = -1;
+        }
+        std::system("wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1");
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            reap(xvfb_, 5s);
+            xvfb_ = -1;
+        }
+        display_.clear();
     }
 
     // The window goes with its display; a program still waiting in it is
