@@ -432,8 +432,19 @@ async function webkitBrowser() {
         { type: 'keyUp', value: key }, { type: 'keyUp', value: '\uE009' }] }] });
     },
     async ax() { return null; },
+    // WebKit's driver refuses a click now and then, saying nothing, while
+    // the page is still laying out what it has just shown: tried again,
+    // the element looked up anew, three times at most.
     async click(selector) {
-      await call('POST', s + '/element/' + (await element(selector)) + '/click', {});
+      for (let i = 1; ; ++i) {
+        try {
+          await call('POST', s + '/element/' + (await element(selector)) + '/click', {});
+          return;
+        } catch (e) {
+          if (i === 3) throw e;
+          await sleep(200);
+        }
+      }
     },
     async narrow() {
       await call('POST', s + '/window/rect', { width: 390, height: 844 });
