@@ -34,8 +34,7 @@ namespace {
 const std::string program = QDX_PROGRAM;
 const std::string printed_form = expected::form(expected::example_summary('Y'));
 const std::string not_printed = "qdx: the order form was not printed: ";
-const std::string lock_notice =
-    "qdx: waiting for the form file, which another program has locked; Ctrl-C stops the wait\n";
+const std::string lock_notice = expected::lock_wait_notice + "\n";
 const std::string spooler_notice =
     "qdx: waiting for the print spooler to answer; Ctrl-C stops the wait\n";
 const std::string fd4_notice = "qdx: waiting for fd 4 to take the form; Ctrl-C stops the wait\n";

@@ -60,6 +60,10 @@ inline const std::string delivery_prompt = "Deliver to " + home_region + "? (Y/N
 inline const std::string delivery_question = "\r\n" + delivery_prompt;
 inline const std::string print_question = "\r\nPrint Order Form? (Y/N) : ";
 inline const std::string failure = "Cannot read from standard input. Program aborted.\r\n";
+// What a run says, on standard error, as it begins to wait for a form file
+// another program has locked (each layer ends the line its own way).
+inline const std::string lock_wait_notice =
+    "qdx: waiting for the form file, which another program has locked; Ctrl-C stops the wait";
 // The form's last bytes.
 inline const std::string page_end = product + ".\r\f";
 

@@ -292,8 +292,7 @@ TEST(WindowsConsole, CtrlZAtAQuestionEndsTheInput) {
 TEST(WindowsConsole, TheWaitsNoticeStartsALineOfItsOwn) {
     if (!console_tools()) QDX_CANNOT_RUN() << "the console tests need Xvfb, xdotool and wineconsole";
     const std::string print_prompt = "Print Order Form? (Y/N) : ";
-    const std::string waited = "qdx: waiting for the form file, which another program has "
-                               "locked; Ctrl-C stops the wait"
+    const std::string waited = expected::lock_wait_notice +
                                "qdx: the order form was not printed: the form file stayed "
                                "locked by another program";
     for (const bool typed : {true, false}) {

@@ -332,8 +332,7 @@ TEST(WindowsProgram, TwoRunsAppendingAtOnceUnderFullLoadKeepEveryForm) {
 // written; a lock that goes within the limit lets the whole form through.
 TEST(WindowsProgram, ALockedFormFileIsWaitedForAndSaid) {
     const std::string form = expected::form(expected::example_summary('Y'));
-    const std::string notice = "qdx: waiting for the form file, which another program has "
-                               "locked; Ctrl-C stops the wait\r\n";
+    const std::string notice = expected::lock_wait_notice + "\r\n";
     const std::string forms = temp_path("qdx-forms");
     files::write_file(forms, form);
     process::Options o;
@@ -372,8 +371,7 @@ TEST(WindowsProgram, ALockedFormFileIsWaitedForAndSaid) {
 // that line. (At a console, windows_console_test.)
 TEST(WindowsProgram, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
     const std::string form = expected::form(expected::example_summary('Y'));
-    const std::string notice = "qdx: waiting for the form file, which another program has "
-                               "locked; Ctrl-C stops the wait\r\n";
+    const std::string notice = expected::lock_wait_notice + "\r\n";
     for (const std::string limit : {"2", "abc"}) {
         const std::string forms = temp_path("qdx-forms");
         files::write_file(forms, form);
@@ -413,8 +411,7 @@ TEST(WindowsProgram, TheNoticeStartsALineOfItsOwnAfterThePrompt) {
 // wait is then the minute's, and the lock going lets the form through.
 TEST(WindowsProgram, AWaitLimitNotTakenIsSaid) {
     const std::string form = expected::form(expected::example_summary('Y'));
-    const std::string notice = "qdx: waiting for the form file, which another program has "
-                               "locked; Ctrl-C stops the wait\r\n";
+    const std::string notice = expected::lock_wait_notice + "\r\n";
     const std::string forms = temp_path("qdx-forms");
     const std::string long_value(40, '7');
     struct Case {
