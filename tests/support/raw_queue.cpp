@@ -56,22 +56,30 @@ std::vector<std::string> command_lines() {
 // the mark of a finished set-up goes only when it is older than any
 // set-up takes (a run killed while setting up, or one from before the mark).
 void remove_left_folders() {
-    const std::vector<std::string> running = command_lines();
+    // The folders that may go, first, and only then the schedulers that
+    // run: a set-up is marked finished once its scheduler runs, so one seen
+    // finished here has its scheduler among those read after (read before,
+    // a set-up finished in between looked like one left behind).
+    std::vector<std::filesystem::path> candidates;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
         const std::filesystem::path folder = entry.path();
         if (folder.filename().string().rfind(folder_stem, 0) != 0 ||
             !entry.is_directory(error) || entry.is_symlink(error))
             continue;
+        struct stat made;
+        const bool set_up = access((folder / "ready").c_str(), F_OK) == 0;
+        const bool old = stat(folder.c_str(), &made) == 0 && time(nullptr) - made.st_mtime > 600;
+        if (set_up || old) candidates.push_back(folder);
+    }
+    if (candidates.empty()) return;
+    const std::vector<std::string> running = command_lines();
+    for (const std::filesystem::path& folder : candidates) {
         const std::string configuration = folder.string() + "/root/cupsd.conf";
         bool alive = false;
         for (const std::string& line : running)
             alive = alive || line.find(configuration + '\0') != std::string::npos;
-        if (alive) continue;
-        struct stat made;
-        const bool set_up = access((folder / "ready").c_str(), F_OK) == 0;
-        const bool old = stat(folder.c_str(), &made) == 0 && time(nullptr) - made.st_mtime > 600;
-        if (set_up || old) std::filesystem::remove_all(folder, error);
+        if (!alive) std::filesystem::remove_all(folder, error);
     }
 }
 
