@@ -217,7 +217,7 @@
     const under = endButtons.getBoundingClientRect().bottom;
     if (run && run.over) {
       reveal(status.getBoundingClientRect().top, under);
-    } else if (answerForm.dataset.waiting) {
+    } else if (run && run.wake) {
       reveal(questionTop(), under);
     } else {
       window.scrollBy(0, under - view()[1]);
@@ -319,20 +319,46 @@
       if (got !== null) return got;
       // The box's name is the question and its description the hint, said
       // as the focus comes to it; they are told with the lines unless the
-      // focus comes to the box now. A hint comes in a new box, which
-      // takes the focus of the one it replaces: a description changed in
-      // the focused box is said as it changes by some readers and browsers
-      // and not by others, and would be heard twice or once.
+      // focus comes to the box now. A hint comes in a new box, and the
+      // focus comes to it: a description changed in the focused box is
+      // said as it changes by some browsers and not by others, and a
+      // focused box taken away leaves a reader where it lands, often
+      // without a word. The new box is put in beside the old one, out of
+      // sight, and given the focus a frame later (a box made and focused
+      // at once is said again for each event of the old one's blur); the
+      // old one goes, out of sight, once the reader has followed the focus.
       const hinted = question(r);
+      let swapping = false;
       if (document.activeElement === answer) {
         if (hinted) {
-          // A copy keeps what the box held (of a paste, what followed its
-          // last line end); where the caret was in it is put back.
-          const fresh = answer.cloneNode();
-          answer.replaceWith(fresh);
-          fresh.setSelectionRange(answer.selectionStart, answer.selectionEnd);
-          answer = fresh;
-          heard.push(hint.textContent);
+          // The old box is not described by the hint: a browser would say
+          // that its description changed.
+          const old = answer;
+          const fresh = old.cloneNode();
+          old.removeAttribute('aria-describedby');
+          fresh.removeAttribute('id');
+          fresh.className = 'spare';
+          old.before(fresh);
+          nextFrame().then(() => {
+            if (r !== run || answer !== old) return fresh.remove();
+            old.removeAttribute('id');
+            old.className = 'spare';
+            fresh.id = 'answer';
+            fresh.className = '';
+            // What the box held (of a paste, what followed its last line
+            // end), and where the caret was in it.
+            fresh.value = old.value;
+            answer = fresh;
+            fresh.focus({ preventScroll: true });
+            fresh.setSelectionRange(old.selectionStart, old.selectionEnd);
+            // The page says it waits once the old box has gone.
+            setTimeout(() => {
+              old.remove();
+              if (r.wake) answerForm.dataset.waiting = 'yes';
+            }, 250);
+          });
+          swapping = true;
+          questionSaid = true;
         }
         if (!questionSaid && lineText.trim()) heard.push(lineText.trim());
       }
@@ -342,7 +368,7 @@
       heard = [];
       answer.disabled = false;
       answer.focus({ preventScroll: true });
-      answerForm.dataset.waiting = 'yes';
+      if (!swapping) answerForm.dataset.waiting = 'yes';
       revealLater();
       if (performance.getEntriesByName('qdx-first-prompt').length === 0) {
         performance.mark('qdx-first-prompt');
@@ -555,22 +581,20 @@
     }
     if (r !== run) return;
     // The end is said where the buyer is, before anything else: the
-    // outcome is the name of what has the focus, and the box is closed
-    // only then (a box closed with the focus in it sends a reader back to
-    // it). The print button is the next stop, and nothing is started again
-    // by one more Enter.
+    // outcome is the name of what has the focus, and the box goes as the
+    // focus leaves it (a box left after the focus has gone is read again).
+    // It goes from inside a group that stays, the outcome outside it: a
+    // reader that learns of the box's going before the focus's move looks
+    // for where to be in what held the box, finds nothing there to say,
+    // and says the outcome as the focus comes to it. The print button is
+    // the next stop, and nothing is started again by one more Enter.
+    close(r);
+    answerForm.hidden = true;
+    heard = [];
     status.textContent = ended(r, code);
     status.hidden = false;
     printButton.hidden = r.form.length === 0;
     status.focus({ preventScroll: true });
-    close(r);
-    heard = [];
-    // The box goes once the browser has told of the focus's move (else a
-    // reader would follow the box's going, and not the focus), and with
-    // it what the box last held.
-    await nextFrame();
-    if (r !== run) return;
-    answerForm.hidden = true;
     status.dataset.exitCode = String(code);
     if (r.form.length !== 0) {
       layOutForm(r);
