@@ -14,7 +14,6 @@
 #include <tuple>
 #include <vector>
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "cannot_run.hpp"
@@ -1267,30 +1266,22 @@ void order_heard(const Reader& reader) {
         EXPECT_EQ(all.find("The order dialog"), std::string::npos) << step << ":\n" << all;
     }
     // Each refused answer, its hint and the question asked again, once:
-    // a new hint, the same hint again, and another (the box's description
-    // each time, which one browser tells a reader of as it changes and
-    // another does not).
+    // a new hint, the same hint again, and another (the question and the
+    // hint as the name and description of the box the focus comes to, or
+    // as the dialog tells them).
     for (const auto& [step, answer, hint_said, asked, other_hint] :
          {std::tuple<std::string, std::string, std::string, std::string, std::string>{
               "refused", "abc", hint, copies, letter_hint},
           {"repeated", "0", hint, copies, letter_hint},
           {"letter", "xyz", letter_hint, delivery, hint}}) {
         const auto s = said(step);
-        EXPECT_EQ(times_said(s, answer), 1u) << step << ":\n" << joined(s);
-        // The refused answer's box is a new one in the old one's place, with
-        // the hint as its description from the start, which Orca takes for
-        // the same box: nothing is said of it. Now and then (Firefox, about
-        // one refusal in six here) it takes it for a focus that comes, and
-        // says what it says of one, the box's name, "invalid entry" and the
-        // hint, before the told lines: that is the one second hint allowed.
-        const std::string box = std::regex_replace(asked, std::regex(" :$"), "") + " entry.";
-        const bool as_a_focus = s.size() >= 3 && s[0] == std::vector<std::string>{box} &&
-                                s[1] == std::vector<std::string>{"invalid entry."} &&
-                                s[2] == std::vector<std::string>{hint_said};
-        if (as_a_focus) std::cout << reader.name << ", " << step << ": the box said as a focus\n";
-        EXPECT_EQ(times_said(s, hint_said), as_a_focus ? 2u : 1u) << step << ":\n" << joined(s);
-        EXPECT_EQ(times_said(s, asked), 1u) << step << ":\n" << joined(s);
-        EXPECT_EQ(joined(s).find(other_hint), std::string::npos) << step << ":\n" << joined(s);
+        const std::string all = joined(s);
+        const std::string named_as = std::regex_replace(asked, std::regex(" :$"), "");
+        EXPECT_EQ(times_said(s, answer), 1u) << step << ":\n" << all;
+        EXPECT_EQ(times_said(s, hint_said), 1u) << step << ":\n" << all;
+        EXPECT_NE(all.find(named_as), std::string::npos) << step << ":\n" << all;
+        EXPECT_EQ(all.find(named_as), all.rfind(named_as)) << step << ":\n" << all;
+        EXPECT_EQ(all.find(other_hint), std::string::npos) << step << ":\n" << all;
     }
     // Sent by the Send button, the answer is refused as the focus goes
     // back to the box: the question and the hint are said as it comes (the
@@ -1329,12 +1320,14 @@ void order_heard(const Reader& reader) {
         if (found < sentences.size()) at = found + 1;
         EXPECT_EQ(times_said(summary_said, line), 1u) << line << ":\n" << joined(summary_said);
     }
-    // The end: the outcome first; no question after it.
+    // The end: the outcome first; no question after it, nor the closed
+    // box.
     const auto end = said("end");
     ASSERT_FALSE(end.empty());
     EXPECT_EQ(end[0][0].rfind("No order form was printed.", 0), 0u) << joined(end);
     for (const std::string& q : {copies, diskettes, delivery, print})
         EXPECT_EQ(joined(end).find(q), std::string::npos) << joined(end);
+    EXPECT_EQ(joined(end).find("entry"), std::string::npos) << joined(end);
     // Start again: the first question once (as the box's name, or as the
     // dialog asks it).
     const std::string again = joined(said("again"));
@@ -1349,26 +1342,6 @@ TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
             QDX_CANNOT_RUN() << "no " << tool << ": what a screen reader says of the page in "
                              << reader.name << " is not tested (install orca, at-spi2-core, "
                              << "xdotool and xvfb)";
-    // Orca on a virtual display now and then misses a browser's events
-    // (about one run in eight here, in Firefox: nothing said at all after
-    // the last answer): an order heard wrong is shown, and heard again,
-    // three times at most; the test fails when the last is heard wrong too.
-    for (int attempt = 1; attempt < 3; ++attempt) {
-        ::testing::TestPartResultArray wrong;
-        {
-            ::testing::ScopedFakeTestPartResultReporter heard(
-                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
-                &wrong);
-            order_heard(reader);
-        }
-        if (wrong.size() == 0) return;
-        std::cout << reader.name << ": the order was heard wrong; again. What was wrong:\n";
-        for (int i = 0; i < wrong.size(); ++i) {
-            const ::testing::TestPartResult& r = wrong.GetTestPartResult(i);
-            std::cout << (r.file_name() ? r.file_name() : "") << ":" << r.line_number() << ": "
-                      << r.message() << "\n";
-        }
-    }
     order_heard(reader);
 }
 
