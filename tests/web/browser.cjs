@@ -236,6 +236,40 @@ const probes = {
     "if (box.dispatchEvent(event)) box.value += arguments[0]; return 0",
 };
 
+// ---- A session bus of its own ------------------------------------------------
+// A toolkit that finds no session bus named starts one for its display
+// through dbus-launch: that one writes into the user's home, starts an
+// accessibility bus there, outlives the run, and now and then keeps the
+// browser waiting 25 s for an answer. Each run has a bus of its own,
+// ended with it; what the bus starts (the accessibility bus) keeps to a
+// runtime folder of the run's own.
+async function ownBus() {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-bus-'));
+  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    env: { ...process.env, XDG_RUNTIME_DIR: runtime }, detached: true,
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((resolve, reject) => {
+    let told = '';
+    bus.stdout.on('data', (data) => {
+      told += data;
+      if (told.includes('\n')) resolve(told.trim());
+    });
+    bus.on('error', reject);
+    bus.on('exit', (code) => reject(new Error('dbus-daemon ended with ' + code)));
+  });
+  process.env.DBUS_SESSION_BUS_ADDRESS = address;
+  process.env.XDG_RUNTIME_DIR = runtime;
+  return {
+    async end() {
+      const over = new Promise((resolve) => bus.on('exit', resolve));
+      try { process.kill(-bus.pid, 'SIGTERM'); } catch (e) { /* gone already */ }
+      await over;
+      fs.rmSync(runtime, { recursive: true, force: true });
+    },
+  };
+}
+
 // ---- Chromium and Firefox through puppeteer-core -----------------------------
 async function puppeteerBrowser() {
   const puppeteer = require('puppeteer-core');
@@ -489,6 +523,7 @@ async function main() {
   const server = await serve();
   const url = 'http://127.0.0.1:' + server.address().port + '/qdx.html';
   pageUrl = url;
+  const bus = await ownBus();
   const browser = engine === 'webkit' ? await webkitBrowser() : await puppeteerBrowser();
   let failed = false;
   try {
@@ -621,6 +656,7 @@ async function main() {
       write('errors.txt', browser.errors.join('\n'));
       write('requests.txt', requests.join('\n'));
       server.close();
+      await bus.end();
     }
   }
 }
