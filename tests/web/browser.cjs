@@ -236,19 +236,23 @@ const probes = {
     "if (box.dispatchEvent(event)) box.value += arguments[0]; return 0",
 };
 
-// ---- A session bus of its own ------------------------------------------------
-// A toolkit that finds no session bus named starts one for its display
+// ---- A session bus of its own, for WebKit -----------------------------------
+// WebKitGTK, finding no session bus named, starts one for its display
 // through dbus-launch: that one writes into the user's home, starts an
-// accessibility bus there, outlives the run, and now and then keeps the
-// browser waiting 25 s for an answer. Each run has a bus of its own,
-// ended with it; what the bus starts (the accessibility bus) keeps to a
-// runtime folder of the run's own.
+// accessibility bus under ~/.cache, and outlives the run. WebKit here has
+// a bus of its own, ended with the run, that starts nothing: a service
+// asked for (the accessibility bus, a desktop portal) is not there, as
+// on a machine without a desktop.
 async function ownBus() {
-  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-bus-'));
-  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    env: { ...process.env, XDG_RUNTIME_DIR: runtime }, detached: true,
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-bus-'));
+  const config = path.join(dir, 'bus.conf');
+  fs.writeFileSync(config, '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"' +
+    ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n<busconfig><type>session</type>' +
+    '<listen>unix:dir=' + dir + '</listen><auth>EXTERNAL</auth><policy context="default">' +
+    '<allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>' +
+    '</policy></busconfig>\n');
+  const bus = spawn('dbus-daemon', ['--config-file=' + config, '--nofork', '--print-address=1'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
   const address = await new Promise((resolve, reject) => {
     let told = '';
     bus.stdout.on('data', (data) => {
@@ -258,14 +262,13 @@ async function ownBus() {
     bus.on('error', reject);
     bus.on('exit', (code) => reject(new Error('dbus-daemon ended with ' + code)));
   });
-  process.env.DBUS_SESSION_BUS_ADDRESS = address;
-  process.env.XDG_RUNTIME_DIR = runtime;
   return {
+    address,
     async end() {
       const over = new Promise((resolve) => bus.on('exit', resolve));
-      try { process.kill(-bus.pid, 'SIGTERM'); } catch (e) { /* gone already */ }
+      bus.kill();
       await over;
-      fs.rmSync(runtime, { recursive: true, force: true });
+      fs.rmSync(dir, { recursive: true, force: true });
     },
   };
 }
@@ -407,9 +410,11 @@ async function webkitBrowser() {
     });
     xvfb.on('exit', (code) => reject(new Error('Xvfb ended with ' + code)));
   });
+  const bus = await ownBus();
+  const desktop = { DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: bus.address };
   // The driver on a port that was free a moment ago.
   const port = await freePort();
-  started(process.env.QDX_WEBKIT_DRIVER || 'WebKitWebDriver', ['--port=' + port], { DISPLAY: display });
+  started(process.env.QDX_WEBKIT_DRIVER || 'WebKitWebDriver', ['--port=' + port], desktop);
   const base = 'http://127.0.0.1:' + port;
   const call = async (method, route, body) => {
     const response = await fetch(base + route, {
@@ -434,7 +439,11 @@ async function webkitBrowser() {
       await sleep(200);
     }
   }
-  if (session === null) throw new Error('WebKitWebDriver gave no session');
+  if (session === null) {
+    for (const child of children) child.kill();
+    await bus.end();
+    throw new Error('WebKitWebDriver gave no session');
+  }
   const s = '/session/' + session.sessionId;
   const element = async (selector) => {
     const found = await call('POST', s + '/element', { using: 'css selector', value: selector });
@@ -495,7 +504,7 @@ async function webkitBrowser() {
     async pdf(file, format, answers) {
       const printer = spawn(process.env.QDX_PYTHON || '/usr/bin/python3',
         ['-W', 'ignore', path.join(__dirname, 'webkit_print.py'), pageUrl, file, format, ...answers],
-        { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'ignore', 'inherit'] });
+        { env: { ...process.env, ...desktop }, stdio: ['ignore', 'ignore', 'inherit'] });
       const code = await new Promise((resolve) => printer.on('exit', resolve));
       if (code !== 0) throw new Error('webkit_print.py ended with ' + code);
     },
@@ -505,6 +514,7 @@ async function webkitBrowser() {
         await call('DELETE', s);
       } finally {
         for (const child of children) child.kill();
+        await bus.end();
       }
     },
   };
@@ -523,7 +533,6 @@ async function main() {
   const server = await serve();
   const url = 'http://127.0.0.1:' + server.address().port + '/qdx.html';
   pageUrl = url;
-  const bus = await ownBus();
   const browser = engine === 'webkit' ? await webkitBrowser() : await puppeteerBrowser();
   let failed = false;
   try {
@@ -656,7 +665,6 @@ async function main() {
       write('errors.txt', browser.errors.join('\n'));
       write('requests.txt', requests.join('\n'));
       server.close();
-      await bus.end();
     }
   }
 }
