@@ -346,9 +346,20 @@ linux_stage() {
   # The tests of qdx.exe and qdx.html need the trees of stages 1 and 2
   # (when one is missing, its tests say so), and the wine prefix.
   built windows web npm wine
-  run_tests linux "$out/linux" -j "$jobs" -LE '^timed$'
+  run_tests linux "$out/linux" -j "$jobs" -LE '^(timed|speech)$'
 }
 stage linux "3. The programs and every test, built and run" linux_stage
+
+speech_stage() {
+  # What Orca says in each browser, heard as it comes, in stage 3's tree
+  # and then in stage 5b's, from as soon as each is built: one Orca at a
+  # time (the tests take a lock for it), beside the stages that build and
+  # test, and beside those that run alone.
+  : >"$out/done/$this_stage.alone"
+  built linux web npm && run_tests linux-speech "$out/linux" -L '^speech$'
+  built other-tree-linux && run_tests other-tree-linux-speech "$out/other-tree-linux" -L '^speech$'
+}
+stage speech "3b. What the Orca screen reader says of qdx.html, one Orca at a time" speech_stage
 
 small_seller_stage() {
   # Built from tests/seller/small_seller.hpp in place of seller.hpp: a
@@ -438,7 +449,7 @@ other_tree_tests() {
   # Beside stage 3's tests: each tree has its own wine prefix, and every
   # browser its own profile, display and port.
   run_tests other-tree-windows "$out/other-tree-windows"
-  run_tests other-tree-linux "$out/other-tree-linux" -j "$jobs" -LE '^timed$'
+  run_tests other-tree-linux "$out/other-tree-linux" -j "$jobs" -LE '^(timed|speech)$'
 }
 stage other-tree "5b. Another seller's own tree: every test, on a copy whose seller.hpp is theirs" \
   other_tree_stage

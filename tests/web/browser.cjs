@@ -236,6 +236,45 @@ const probes = {
     "if (box.dispatchEvent(event)) box.value += arguments[0]; return 0",
 };
 
+// ---- A session bus of its own, for WebKit -----------------------------------
+// WebKitGTK, finding no session bus named, starts one for its display
+// through dbus-launch: that one writes into the user's home, starts an
+// accessibility bus under ~/.cache, and outlives the run. WebKit here has
+// a bus of its own, ended with the run, that starts nothing: a service
+// asked for (the accessibility bus, a desktop portal) is not there, as
+// on a machine without a desktop. The bus's folder is WebKit's runtime
+// folder too, where its settings' cache goes in place of ~/.cache.
+async function ownBus() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-bus-'));
+  const config = path.join(dir, 'bus.conf');
+  fs.writeFileSync(config, '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"' +
+    ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n<busconfig><type>session</type>' +
+    '<listen>unix:dir=' + dir + '</listen><auth>EXTERNAL</auth><policy context="default">' +
+    '<allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>' +
+    '</policy></busconfig>\n');
+  const bus = spawn('dbus-daemon', ['--config-file=' + config, '--nofork', '--print-address=1'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  const address = await new Promise((resolve, reject) => {
+    let told = '';
+    bus.stdout.on('data', (data) => {
+      told += data;
+      if (told.includes('\n')) resolve(told.trim());
+    });
+    bus.on('error', reject);
+    bus.on('exit', (code) => reject(new Error('dbus-daemon ended with ' + code)));
+  });
+  return {
+    address,
+    dir,
+    async end() {
+      const over = new Promise((resolve) => bus.on('exit', resolve));
+      bus.kill();
+      await over;
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
 // ---- Chromium and Firefox through puppeteer-core -----------------------------
 async function puppeteerBrowser() {
   const puppeteer = require('puppeteer-core');
@@ -373,9 +412,11 @@ async function webkitBrowser() {
     });
     xvfb.on('exit', (code) => reject(new Error('Xvfb ended with ' + code)));
   });
+  const bus = await ownBus();
+  const desktop = { DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_RUNTIME_DIR: bus.dir };
   // The driver on a port that was free a moment ago.
   const port = await freePort();
-  started(process.env.QDX_WEBKIT_DRIVER || 'WebKitWebDriver', ['--port=' + port], { DISPLAY: display });
+  started(process.env.QDX_WEBKIT_DRIVER || 'WebKitWebDriver', ['--port=' + port], desktop);
   const base = 'http://127.0.0.1:' + port;
   const call = async (method, route, body) => {
     const response = await fetch(base + route, {
@@ -400,7 +441,11 @@ async function webkitBrowser() {
       await sleep(200);
     }
   }
-  if (session === null) throw new Error('WebKitWebDriver gave no session');
+  if (session === null) {
+    for (const child of children) child.kill();
+    await bus.end();
+    throw new Error('WebKitWebDriver gave no session');
+  }
   const s = '/session/' + session.sessionId;
   const element = async (selector) => {
     const found = await call('POST', s + '/element', { using: 'css selector', value: selector });
@@ -461,7 +506,7 @@ async function webkitBrowser() {
     async pdf(file, format, answers) {
       const printer = spawn(process.env.QDX_PYTHON || '/usr/bin/python3',
         ['-W', 'ignore', path.join(__dirname, 'webkit_print.py'), pageUrl, file, format, ...answers],
-        { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'ignore', 'inherit'] });
+        { env: { ...process.env, ...desktop }, stdio: ['ignore', 'ignore', 'inherit'] });
       const code = await new Promise((resolve) => printer.on('exit', resolve));
       if (code !== 0) throw new Error('webkit_print.py ended with ' + code);
     },
@@ -471,6 +516,7 @@ async function webkitBrowser() {
         await call('DELETE', s);
       } finally {
         for (const child of children) child.kill();
+        await bus.end();
       }
     },
   };

@@ -105,6 +105,11 @@ public:
             dup2(said >= 0 ? said : null, 1);
             dup2(said >= 0 ? said : null, 2);
             setenv("DISPLAY", display_.c_str(), 1);
+            // wine's processes, finding no session bus named, would start
+            // one for the display through dbus-launch, which writes into
+            // the user's home and outlives the test: the one named is not
+            // there, and none is started.
+            setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir_ + "/no-session-bus").c_str(), 1);
             setenv("WINEDEBUG", "-all", 1);
             execlp(QDX_WINE, QDX_WINE, "wineconsole", "cmd", "/c", "run.bat", nullptr);
             _exit(127);
