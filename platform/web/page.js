@@ -355,7 +355,7 @@
             setTimeout(() => {
               old.remove();
               if (r.wake) answerForm.dataset.waiting = 'yes';
-            }, 250);
+            }, 100);
           });
           swapping = true;
           questionSaid = true;
