@@ -297,7 +297,14 @@ async function puppeteerBrowser() {
     options.executablePath = process.env.QDX_FIREFOX || '/usr/bin/firefox-esr';
     if (fontSize) options.extraPrefsFirefox = { 'font.size.variable.x-western': fontSize };
   }
-  const browser = await puppeteer.launch(options);
+  let browser;
+  try {
+    browser = await puppeteer.launch(options);
+  } catch (e) {
+    // A browser that does not start leaves no profile behind either.
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
   const page = await browser.newPage();
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
