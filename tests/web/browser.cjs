@@ -169,6 +169,9 @@ const layoutProbe =
   " hintAt: [Math.round(hint.getBoundingClientRect().top), Math.round(hint.getBoundingClientRect().bottom)] }";
 const probes = {
   waiting: "return document.getElementById('answer-form').dataset.waiting === 'yes'",
+  // One answer box: a refused answer's new box has taken the focus, and
+  // the old one has gone (a moment after the question is written).
+  settled: "return document.querySelectorAll('#answer-form input').length <= 1",
   ended: "return document.getElementById('status').dataset.exitCode !== undefined",
   transcript: "return document.getElementById('transcript').textContent",
   status: "return document.getElementById('status').textContent",
@@ -579,6 +582,7 @@ async function main() {
         await browser.pdf(path.join(outDir, 'letter.pdf'), 'letter', answers);
         await browser.pdf(path.join(outDir, 'a4.pdf'), 'a4', answers);
       } else if (verb === 'again') {
+        await until(browser, probes.settled, 'settled on one answer box');
         await browser.click('#again');
       } else if (verb === 'narrow') {
         await browser.narrow();
@@ -606,7 +610,9 @@ async function main() {
         await browser.enter();
         await sleep(100);
       } else if (verb === 'look') {
-        // After the program has written, and the page has had its frame.
+        // After the program has written, the page has settled on one
+        // answer box, and it has had its frame.
+        await until(browser, probes.settled, 'settled on one answer box');
         await sleep(300);
         write('look-' + text + '.txt', await browser.run(probes.look));
       } else if (verb === 'dark') {
