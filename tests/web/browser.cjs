@@ -438,7 +438,8 @@ async function webkitBrowser() {
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const answer = await response.json();
-    if (answer.value && answer.value.error) throw new Error(route + ': ' + answer.value.message);
+    if (answer.value && answer.value.error)
+      throw new Error(route + ': ' + answer.value.error + ': ' + answer.value.message);
     return answer.value;
   };
   let session = null;
@@ -491,16 +492,17 @@ async function webkitBrowser() {
     },
     async ax() { return null; },
     // WebKit's driver refuses a click now and then, saying nothing, while
-    // the page is still laying out what it has just shown: tried again,
-    // the element looked up anew, three times at most.
+    // the page is still laying out what it has just shown (after its
+    // window was resized, once for more than 600 ms on a busy machine):
+    // tried again, the element looked up anew, for about 4 s at most.
     async click(selector) {
       for (let i = 1; ; ++i) {
         try {
           await call('POST', s + '/element/' + (await element(selector)) + '/click', {});
           return;
         } catch (e) {
-          if (i === 3) throw e;
-          await sleep(200);
+          if (i === 8) throw e;
+          await sleep(500);
         }
       }
     },
