@@ -245,8 +245,8 @@ const probes = {
 // accessibility bus under ~/.cache, and outlives the run. WebKit here has
 // a bus of its own, ended with the run, that starts nothing: a service
 // asked for (the accessibility bus, a desktop portal) is not there, as
-// on a machine without a desktop. The bus's folder holds WebKit's runtime
-// and cache folders too, which would otherwise be under ~/.cache.
+// on a machine without a desktop. The bus's folder is WebKit's runtime
+// folder too.
 async function ownBus() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-bus-'));
   const config = path.join(dir, 'bus.conf');
@@ -423,10 +423,10 @@ async function webkitBrowser() {
     xvfb.on('exit', (code) => reject(new Error('Xvfb ended with ' + code)));
   });
   const bus = await ownBus();
-  const desktop = {
-    DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: bus.address,
-    XDG_RUNTIME_DIR: bus.dir, XDG_CACHE_HOME: path.join(bus.dir, 'cache'),
-  };
+  // Not XDG_CACHE_HOME: in an empty one, each of WebKit's processes
+  // rebuilds its caches (the fonts' among them) as it starts, and lays
+  // out late on a busy machine.
+  const desktop = { DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_RUNTIME_DIR: bus.dir };
   // The driver on a port that was free a moment ago.
   const port = await freePort();
   started(process.env.QDX_WEBKIT_DRIVER || 'WebKitWebDriver', ['--port=' + port], desktop);
