@@ -270,9 +270,11 @@ async function ownBus() {
     address,
     dir,
     async end() {
-      const over = new Promise((resolve) => bus.on('exit', resolve));
-      bus.kill();
-      await over;
+      if (bus.exitCode === null && bus.signalCode === null) {
+        const over = new Promise((resolve) => bus.on('exit', resolve));
+        bus.kill();
+        await over;
+      }
       fs.rmSync(dir, { recursive: true, force: true });
     },
   };
