@@ -357,7 +357,7 @@ speech_stage() {
   # test, and beside those that run alone.
   : >"$out/done/$this_stage.alone"
   built linux web npm && run_tests linux-speech "$out/linux" -L '^speech$'
-  built other-tree-linux && run_tests other-tree-linux-speech "$out/other-tree-linux" -L '^speech$'
+  built other-tree-linux other-tree-web npm && run_tests other-tree-linux-speech "$out/other-tree-linux" -L '^speech$'
 }
 stage speech "3b. What the Orca screen reader says of qdx.html, one Orca at a time" speech_stage
 
