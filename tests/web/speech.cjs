@@ -116,13 +116,8 @@ function orcaPython() {
   return m ? m[1] : '/usr/bin/python3';
 }
 
-// What Orca has said, from its debug log, since `from`.
-function utterances(log) {
-  const said = [];
-  for (const m of log.matchAll(/ - SPEECH OUTPUT: '([^]*?)'(?: voice=\w+)?(?:\{[^\n]*\})? *\n/g))
-    if (m[1].trim() !== '') said.push(m[1].replace(/\n {18}/g, '\n'));
-  return said;
-}
+// What Orca has said, read from its debug log.
+const { utterances, wholeEntries } = require('./orca_log.cjs');
 
 // ---- The browser --------------------------------------------------------------
 async function browserOn(env) {
@@ -198,11 +193,12 @@ async function main() {
   };
   const waiting = "return document.getElementById('answer-form').dataset.waiting === 'yes'";
   let heardFrom = 0;
-  // Orca has said all it will once it has said something new (or ten
-  // seconds have gone: a loaded machine is slow to tell it) and its log
-  // has not grown for a while since.
+  // Orca has said all it will once it has said something new (or 30
+  // seconds have gone: on a loaded machine the browser and Orca can take
+  // many seconds over the events of one change) and its log has not grown
+  // for a while since.
   const quiet = async (from) => {
-    for (let i = 0; i < 400 && from !== undefined; ++i) {
+    for (let i = 0; i < 1200 && from !== undefined; ++i) {
       if (utterances(fs.readFileSync(orcaLog, 'utf8').slice(from)).length) break;
       await sleep(25);
     }
@@ -228,7 +224,7 @@ async function main() {
     xdo('click', '1');
     await run("document.getElementById('answer').focus(); return 0");
     await quiet();
-    heardFrom = fs.readFileSync(orcaLog, 'utf8').length;
+    heardFrom = wholeEntries(fs.readFileSync(orcaLog, 'utf8'));
     for (const step of steps) {
       const [verb] = step.split(' ', 1);
       const text = step.slice(verb.length + 1);
@@ -247,9 +243,10 @@ async function main() {
       } else if (verb === 'said') {
         await quiet(heardFrom);
         const log = fs.readFileSync(orcaLog, 'utf8');
-        write('said-' + text + '.txt', utterances(log.slice(heardFrom))
+        const upTo = wholeEntries(log);
+        write('said-' + text + '.txt', utterances(log.slice(heardFrom, upTo))
           .map((u) => u.replace(/\\/g, '\\\\').replace(/\n/g, '\\n') + '\n').join(''));
-        heardFrom = log.length;
+        heardFrom = upTo;
       } else if (verb === 'focus') {
         write('focus-' + text + '.txt', await run(
           'return document.activeElement ? document.activeElement.id : ""'));

@@ -1335,6 +1335,53 @@ void order_heard(const Reader& reader) {
     EXPECT_EQ(again.find(named), again.rfind(named)) << again;
 }
 
+// What is heard is read from Orca's debug log: each utterance whole and
+// alone, whatever voice follows it, and none read on into the next entry;
+// an entry still being written is left for the next reading; a form not
+// known is an error, never a silence.
+TEST(OrcaLog, EachUtteranceIsReadWholeAndAlone) {
+    const std::string t = "01:56:41.170942 - ";
+    const std::string more(18, ' ');
+    struct Case {
+        const char* what;
+        std::string log;
+        std::string heard;  // one a line, a line end in one as \n
+    };
+    const std::vector<Case> cases = {
+        {"a voice's settings", t + "SPEECH OUTPUT: 'abc.'{'established': False}\n", "abc.\n"},
+        {"a list of settings, then an entry with quotes",
+         t + "SPEECH OUTPUT: 'bc'[{'established': False}]\n" + t +
+             "EVENT MANAGER: locusOfFocus: [entry | Enter number] role='entry'\n" + t +
+             "SPEECH OUTPUT: 'abc.'{}\n",
+         "bc\nabc.\n"},
+        {"no voice", t + "SPEECH OUTPUT: 'Return ' None\n", "Return \n"},
+        {"a named voice", t + "SPEECH OUTPUT: 'A' voice=uppercase{'average-pitch': 7}\n", "A\n"},
+        {"a text of two lines, a quote in it",
+         t + "SPEECH OUTPUT: 'Total: $1.00.\n" + more + "it's said'{}\n" + more + "id=5\n",
+         "Total: $1.00.\\nit's said\n"},
+        {"nothing said", t + "SPEECH OUTPUT: ''{}\n", ""},
+        {"an entry not yet ended",
+         t + "SPEECH OUTPUT: 'one'{}\n" + t + "SPEECH OUTPUT: 'two'{}", "one\n"},
+        {"a form not known", t + "SPEECH OUTPUT: 'bc'<odd>\n" + t + "X: 'y'\n",
+         "error: an utterance in a form not read: " + t + "SPEECH OUTPUT: 'bc'<odd>\n"},
+    };
+    for (const Case& c : cases) {
+        process::Options o;
+        o.input = c.log;
+        o.args = {"-e",
+                  "const { utterances, wholeEntries } = require(process.argv[1]);"
+                  "const log = require('fs').readFileSync(0, 'utf8');"
+                  "try {"
+                  "  for (const u of utterances(log.slice(0, wholeEntries(log))))"
+                  "    process.stdout.write(u.replace(/\\n/g, '\\\\n') + '\\n');"
+                  "} catch (e) { process.stdout.write('error: ' + e.message + '\\n'); }",
+                  QDX_SOURCE_DIR "/tests/web/orca_log.cjs"};
+        const process::Result r = process::run(o, node);
+        EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, c.heard) << c.what;
+    }
+}
+
 TEST_P(Speech, OrcaSaysEachThingOnceInOrder) {
     const Reader& reader = GetParam();
     for (const std::string& tool : reader.tools)
