@@ -284,7 +284,12 @@ async function ownBus() {
 async function puppeteerBrowser() {
   const puppeteer = require('puppeteer-core');
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qdx-' + engine + '-'));
-  const options = { headless: true, userDataDir: profile };
+  // What the browser would keep in the user's home is kept in the profile,
+  // which goes at the end: its crash reports' folder, GTK's settings
+  // (dconf) and its list of files used. No crash report is sent.
+  const options = { headless: true, userDataDir: profile,
+    env: { ...process.env, GSETTINGS_BACKEND: 'memory', MOZ_CRASHREPORTER_DISABLE: '1',
+      XDG_CONFIG_HOME: path.join(profile, 'config'), XDG_DATA_HOME: path.join(profile, 'data') } };
   // A larger default font, as a buyer may set it.
   const fontSize = Number(process.env.QDX_DEFAULT_FONT_SIZE || 0);
   if (fontSize && engine === 'chromium') {

@@ -9,9 +9,19 @@ the page with WebKit's own print operation to OUT.pdf on PAPER (letter or
 a4). WebKitWebDriver has no print command, so this takes its place. Needs
 an X display (Xvfb).
 """
+import atexit
+import os
+import shutil
 import sys
+import tempfile
 
-import gi
+# GTK adds the printed file to the user's recent files: a folder of the
+# run's own takes them, and goes at the end.
+_data = tempfile.mkdtemp(prefix="qdx-webkit-print-")
+atexit.register(shutil.rmtree, _data, True)
+os.environ["XDG_DATA_HOME"] = _data
+
+import gi  # noqa: E402
 
 gi.require_version("Gtk", "3.0")
 gi.require_version("WebKit2", "4.1")
@@ -21,7 +31,9 @@ url, out, paper = sys.argv[1:4]
 answers = sys.argv[4:]
 result = {"code": 1, "why": "did not finish"}
 
-view = WebKit2.WebView()
+# Ephemeral: the page's cache and data stay in memory, not in the user's
+# home.
+view = WebKit2.WebView.new_with_context(WebKit2.WebContext.new_ephemeral())
 window = Gtk.OffscreenWindow()
 window.add(view)
 window.show_all()
