@@ -29,6 +29,10 @@ const page = path.resolve(process.argv[2]);
   const browser = await puppeteer.launch({
     executablePath: process.env.QDX_CHROMIUM || '/usr/bin/chromium', headless: true, args,
     userDataDir: profile,
+    // What Chromium would keep in the user's home (GTK's settings, its
+    // crash reports' folder) is kept in the profile, which goes at the end.
+    env: { ...process.env, GSETTINGS_BACKEND: 'memory',
+      XDG_CONFIG_HOME: path.join(profile, 'config'), XDG_DATA_HOME: path.join(profile, 'data') },
   });
   const paint = "(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime";
   const load = async (file, ready, time) => {
