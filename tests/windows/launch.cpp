@@ -1,10 +1,12 @@
-// qdx_launch [--read-only|--append] FORM PROGRAM [ARGUMENT...]: runs PROGRAM
+// qdx_launch [--started MARK] [--read-only|--append] FORM PROGRAM [ARGUMENT...]: runs PROGRAM
 // with this process's standard handles and with FORM, a file created anew,
 // as its C runtime's file descriptor 4, handed over the way cmd.exe hands
 // over `4>FORM`: in the start-up information's reserved block (a count,
 // then a flag byte and a handle for each descriptor). With --read-only,
 // FORM is opened for reading only, so that every write to it fails; with
 // --append, it is kept and its handle moved to its end, as for `4>>FORM`.
+// With --started, MARK is made before anything else: a run that has no
+// MARK is one wine never started.
 // Ends with PROGRAM's exit code; 120 and up are its own failures, 122 a
 // program that could not be started (said on standard error).
 #include <windows.h>
@@ -38,6 +40,14 @@ unsigned char flags_for(HANDLE handle) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc > 2 && wcscmp(argv[1], L"--started") == 0) {
+        HANDLE mark = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (mark == INVALID_HANDLE_VALUE) return 126;
+        CloseHandle(mark);
+        argc -= 2;
+        argv += 2;
+    }
     const bool read_only = argc > 1 && wcscmp(argv[1], L"--read-only") == 0;
     const bool append = argc > 1 && wcscmp(argv[1], L"--append") == 0;
     if (read_only || append) {

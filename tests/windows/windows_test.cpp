@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -74,15 +75,39 @@ std::string windows_path(std::string path) {
     return "Z:" + path;
 }
 
+// The launcher under wine with `launch` (its options, the form file, the
+// program and its arguments), and `o` for the rest. Under load, wine has
+// ended a run with exit code 1 and not a byte written, about once in a few
+// dozen full runs of the tests; so has it failed to start a program. A run
+// whose launcher left no mark is one wine never started: nothing of it has
+// happened, and it is started again; three such starts fail the test. A
+// run the launcher started is taken as it comes.
+process::Result launched(process::Options o, const std::vector<std::string>& launch) {
+    const std::string mark = temp_path("qdx-launched");
+    o.args = {launcher, "--started", windows_path(mark)};
+    o.args.insert(o.args.end(), launch.begin(), launch.end());
+    process::Result r;
+    for (int start = 1; start <= 3; ++start) {
+        unlink(mark.c_str());
+        r = process::run(o, wine);
+        if (access(mark.c_str(), F_OK) == 0) break;
+        std::cout << "wine did not start the launcher (start " << start << ", exit code "
+                  << r.exit_code << ", " << r.out.size() << " bytes out, " << r.err.size()
+                  << " bytes on standard error)\n";
+        if (start == 3) ADD_FAILURE() << "wine did not start the launcher three times";
+    }
+    unlink(mark.c_str());
+    return r;
+}
+
 // qdx.exe with the form file as its file descriptor 4, as cmd's `4>` gives it.
 process::Result run_windows(process::Options o) {
     const std::string form = temp_path("qdx-form");
     o.printer = process::Printer::closed;
     o.env = wine_environment();
-    std::vector<std::string> args = {launcher, windows_path(form), windows_program};
-    args.insert(args.end(), o.args.begin(), o.args.end());
-    o.args = args;
-    process::Result r = process::run(o, wine);
+    std::vector<std::string> launch = {windows_path(form), windows_program};
+    launch.insert(launch.end(), o.args.begin(), o.args.end());
+    process::Result r = launched(o, launch);
     r.prn = files::read_file(form);
     unlink(form.c_str());
     return r;
@@ -154,8 +179,7 @@ TEST(WindowsProgram, UnwritableFormFileIsReported) {
     const std::string form = temp_path("qdx-form");
     o.printer = process::Printer::closed;
     o.env = wine_environment();
-    o.args = {launcher, "--read-only", windows_path(form), windows_program};
-    process::Result r = process::run(o, wine);
+    process::Result r = launched(o, {"--read-only", windows_path(form), windows_program});
     unlink(form.c_str());
     EXPECT_EQ(r.out, expected::example_screen('Y'));
     const std::string start = "qdx: the order form was not printed: ";
@@ -172,8 +196,7 @@ process::Result run_windows_appending(process::Options o, const std::string& for
                                       const std::vector<std::string>& environment = {}) {
     o.printer = process::Printer::closed;
     o.env = wine_environment(environment);
-    o.args = {launcher, "--append", windows_path(forms), windows_program};
-    return process::run(o, wine);
+    return launched(o, {"--append", windows_path(forms), windows_program});
 }
 
 // One line on standard error that says the form was not printed, and why.
@@ -487,8 +510,7 @@ TEST(WindowsZip, HoldsTheProgramsLicenceAndReadmeAndItsProgramRuns) {
     const std::string form = temp_path("qdx-form");
     o.printer = process::Printer::closed;
     o.env = wine_environment();
-    o.args = {launcher, windows_path(form), dir + "/qdx.exe"};
-    process::Result r = process::run(o, wine);
+    process::Result r = launched(o, {windows_path(form), dir + "/qdx.exe"});
     EXPECT_EQ(r.out, expected::example_screen('Y'));
     EXPECT_EQ(files::read_file(form), expected::form(expected::example_summary('Y')));
     EXPECT_EQ(r.exit_code, 0);
