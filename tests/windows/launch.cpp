@@ -6,7 +6,9 @@
 // FORM is opened for reading only, so that every write to it fails; with
 // --append, it is kept and its handle moved to its end, as for `4>>FORM`.
 // With --started, MARK is made before anything else: a run that has no
-// MARK is one wine never started.
+// MARK is one wine never started. It holds what this process was given as
+// its standard input, output and error: a letter each, d a disk file, c a
+// character device, p a pipe, u a handle of no known kind, - none.
 // Ends with PROGRAM's exit code; 120 and up are its own failures, 122 a
 // program that could not be started (said on standard error).
 #include <windows.h>
@@ -44,6 +46,23 @@ int wmain(int argc, wchar_t** argv) {
         HANDLE mark = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (mark == INVALID_HANDLE_VALUE) return 126;
+        char kinds[3];
+        const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+        for (int i = 0; i < 3; ++i) {
+            const HANDLE handle = GetStdHandle(which[i]);
+            if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+                kinds[i] = '-';
+                continue;
+            }
+            switch (GetFileType(handle)) {
+            case FILE_TYPE_DISK: kinds[i] = 'd'; break;
+            case FILE_TYPE_CHAR: kinds[i] = 'c'; break;
+            case FILE_TYPE_PIPE: kinds[i] = 'p'; break;
+            default: kinds[i] = 'u'; break;
+            }
+        }
+        DWORD written = 0;
+        WriteFile(mark, kinds, sizeof kinds, &written, nullptr);
         CloseHandle(mark);
         argc -= 2;
         argv += 2;

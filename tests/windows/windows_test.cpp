@@ -79,22 +79,30 @@ std::string windows_path(std::string path) {
 // program and its arguments), and `o` for the rest. Under load, wine has
 // ended a run with exit code 1 and not a byte written, about once in a few
 // dozen full runs of the tests; so has it failed to start a program. A run
-// whose launcher left no mark is one wine never started: nothing of it has
-// happened, and it is started again; three such starts fail the test. A
-// run the launcher started is taken as it comes.
+// whose launcher left no mark is one wine never started; one whose
+// launcher was given no standard input, output or error, where this
+// process gave it a file and pipes, is one wine started without them.
+// Nothing of either has reached qdx.exe as the test meant it: it is
+// started again, and three such starts fail the test. Any other run is
+// taken as it comes.
 process::Result launched(process::Options o, const std::vector<std::string>& launch) {
     const std::string mark = temp_path("qdx-launched");
     o.args = {launcher, "--started", windows_path(mark)};
     o.args.insert(o.args.end(), launch.begin(), launch.end());
+    const bool all_given = !o.close_stdin && !o.close_stdout && !o.stdin_directory;
     process::Result r;
     for (int start = 1; start <= 3; ++start) {
         unlink(mark.c_str());
         r = process::run(o, wine);
-        if (access(mark.c_str(), F_OK) == 0) break;
-        std::cout << "wine did not start the launcher (start " << start << ", exit code "
-                  << r.exit_code << ", " << r.out.size() << " bytes out, " << r.err.size()
+        const bool started = access(mark.c_str(), F_OK) == 0;
+        const std::string kinds = started ? files::read_file(mark) : "";
+        if (started && !(all_given && kinds.find_first_of("-u") != std::string::npos)) break;
+        std::cout << "wine " << (started ? "gave the launcher standard handles " + kinds
+                                         : std::string("did not start the launcher"))
+                  << " (start " << start << ", exit code " << r.exit_code << ", "
+                  << r.out.size() << " bytes out, " << r.err.size()
                   << " bytes on standard error)\n";
-        if (start == 3) ADD_FAILURE() << "wine did not start the launcher three times";
+        if (start == 3) ADD_FAILURE() << "wine did not start the launcher as asked three times";
     }
     unlink(mark.c_str());
     return r;
