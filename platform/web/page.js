@@ -351,11 +351,16 @@
             answer = fresh;
             fresh.focus({ preventScroll: true });
             fresh.setSelectionRange(old.selectionStart, old.selectionEnd);
-            // The page says it waits once the old box has gone.
-            setTimeout(() => {
+            // The old box goes once a reader has been told of the focus's
+            // move: a browser tells it as it draws its next frames, on a
+            // busy machine later than any fixed time, and a reader told of
+            // the old box's going first follows the focus without a word.
+            // Not before 100 ms. The page says it waits once it has gone.
+            const drawn = nextFrame().then(nextFrame);
+            Promise.all([drawn, new Promise((resolve) => setTimeout(resolve, 100))]).then(() => {
               old.remove();
               if (r.wake) answerForm.dataset.waiting = 'yes';
-            }, 100);
+            });
           });
           swapping = true;
           questionSaid = true;
