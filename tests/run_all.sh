@@ -280,8 +280,15 @@ else echo "all there"; fi
 system_printing() { env -u CUPS_SERVER lpstat -v -d -o 2>&1; }
 printing_before=$(system_printing)
 export CUPS_SERVER=/nonexistent/qdx-tests-use-their-own-cupsd.sock
-stop_wine() { [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true; }
-trap 'stop_wine' EXIT
+# A temporary folder of the run's own, which goes at its end: wine's
+# server makes a folder in it at each start and leaves it there, lintian
+# leaves its caches, and a test ended early leaves what it made.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/qdx-tests-XXXXXX") || exit 1
+export TMPDIR="$run_tmp"
+stop_wine() {
+  [ -z "${WINEPREFIX:-}" ] || { wineserver -k && wineserver -w; } 2>/dev/null || true
+}
+trap 'stop_wine; rm -rf "$run_tmp"' EXIT
 
 # One wine prefix for the run's own tree, made in stage 1; the Windows tests
 # of stage 3 run there once stage 1 is done with it. Stage 5b has its own.
