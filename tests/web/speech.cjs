@@ -199,7 +199,8 @@ async function main() {
   // for a while since.
   const quiet = async (from) => {
     for (let i = 0; i < 1200 && from !== undefined; ++i) {
-      if (utterances(fs.readFileSync(orcaLog, 'utf8').slice(from)).length) break;
+      const log = fs.readFileSync(orcaLog, 'utf8');
+      if (utterances(log.slice(from, wholeEntries(log))).length) break;
       await sleep(25);
     }
     // Quiet: the log the same size for 600 ms, looked at every 100 ms.
